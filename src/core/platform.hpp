@@ -4,7 +4,9 @@
 #include <cassert>
 #include <cstdint>
 
-// Bit helpers used by all bitboard code.
+// The platform layer: threads, locks, clock, memory and system queries, and
+// the bit helpers that all bitboard code uses.
+#include "core/unix.hpp"
 
 inline constexpr uint64_t bitscan_de_bruijn = 0x03f79d71b4cb0a89ULL;
 

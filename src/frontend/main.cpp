@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "frontend/chess.hpp"
+
+int main(int argc, char const** argv) { return run_program(argc, argv); }
