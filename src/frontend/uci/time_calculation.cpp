@@ -1,0 +1,73 @@
+#include "frontend/uci/time_calculation.hpp"
+
+#include <algorithm>
+
+#include "core/logger.hpp"
+
+namespace valkorine::uci {
+
+namespace {
+
+duration const min_time_limit = duration::milliseconds(10);
+
+// Moves left to plan the clock for: 40 at the start, 20 from the fortieth
+// half-move on, fewer when the GUI says the time control comes sooner.
+long long moves_to_plan(position_time const& t, int half_moves) {
+    long long moves = std::max(20LL, (80 - static_cast<long long>(half_moves)) / 2);
+    unsigned long long const to_go = t.moves_to_go();
+    if (to_go != 0 && to_go < static_cast<unsigned long long>(moves)) moves = static_cast<long long>(to_go);
+    return moves;
+}
+
+}  // namespace
+
+time_calculation::time_calculation() : internal_overhead_(duration::milliseconds(50)) {}
+
+void time_calculation::set_infinite_time() {
+    time_limit_ = duration::infinity();
+    time_remaining_ = duration::infinity();
+}
+
+void time_calculation::update(position_time const& t, bool is_white, int half_moves) {
+    bool const fixed = !t.movetime().empty();
+    if (fixed) {
+        time_limit_ = t.movetime();
+    } else {
+        duration const own_clock = is_white ? t.white_left() : t.black_left();
+        duration const increment = is_white ? t.white_increment() : t.black_increment();
+        time_remaining_ = own_clock;
+        if (bonus_time_ > own_clock) bonus_time_.clear();
+        time_limit_ = (own_clock - bonus_time_) / moves_to_plan(t, half_moves) + bonus_time_;
+        if (!increment.empty() && time_limit_ + increment < own_clock) time_limit_ += increment;
+    }
+    if (time_limit_ > internal_overhead_) {
+        time_limit_ -= internal_overhead_;
+    } else {
+        time_limit_.clear();
+    }
+    if (time_limit_ < min_time_limit) time_limit_ = min_time_limit;
+    // A fixed move time is the deadline as well: whatever the clock fields held
+    // before (zero, an old clock, infinity after "go infinite") says nothing
+    // about this move.
+    if (fixed) time_remaining_ = time_limit_;
+}
+
+void time_calculation::after_move_update(duration const& elapsed, duration const& used_extra_time) {
+    // A wall clock set back during the search must not make the limit of an
+    // infinite search overflow.
+    duration const spent = elapsed.negative() ? duration() : elapsed;
+    if (spent < time_limit_) {
+        bonus_time_ = (time_limit_ - spent) / 2;
+    } else {
+        bonus_time_.clear();
+        duration const overrun = spent - time_limit_ - used_extra_time;
+        if (overrun > internal_overhead_) {
+            logger::err() << "Updating internal overhead from " << internal_overhead_.milliseconds() << " ms to "
+                          << overrun.milliseconds() << " ms ";
+            internal_overhead_ = overrun;
+        }
+    }
+    time_remaining_ -= spent;
+}
+
+}  // namespace valkorine::uci
