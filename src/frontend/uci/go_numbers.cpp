@@ -37,7 +37,8 @@ bool read_move_count(std::string const& word, unsigned long long& n) {
     bool negative;
     unsigned long long magnitude;
     n = 0;
-    if (!read_decimal(word, std::numeric_limits<unsigned long long>::max(), negative, magnitude)) return false;
+    if (!read_decimal(word, std::numeric_limits<unsigned long long>::max(), negative, magnitude))
+        return false;
     if (!negative) n = magnitude;
     return true;
 }

@@ -19,7 +19,9 @@ constexpr long long max_hash_megabytes = 1024 * 1024;
 
 void minimalistic_uci_protocol::set_engine_interface(engine_interface& engine) { callbacks_ = &engine; }
 
-void minimalistic_uci_protocol::tell_best_move(std::string const& move) { logger::out() << "bestmove " << move; }
+void minimalistic_uci_protocol::tell_best_move(std::string const& move) {
+    logger::out() << "bestmove " << move;
+}
 
 void minimalistic_uci_protocol::tell_info(info const& line) {
     logger::line out = logger::out();
@@ -139,7 +141,8 @@ void minimalistic_uci_protocol::handle_option(std::string const& args) {
     std::istringstream words(args);
     std::string name_word, name, value_word, value;
     words >> name_word >> name >> value_word >> value;
-    if (!words || name_word != "name" || value_word != "value") logger::err() << "malformed setoption: " << args;
+    if (!words || name_word != "name" || value_word != "value")
+        logger::err() << "malformed setoption: " << args;
 
     bool ok = true;
     if (name == "Hash") {

@@ -12,7 +12,8 @@ namespace valkorine::uci {
 // Builds the engine over the protocol object; the engine registers itself
 // with set_engine_interface and may keep the protocol object alive as long as
 // its thread still reports.
-using engine_factory = std::function<std::unique_ptr<engine_interface>(std::shared_ptr<gui_interface> const&)>;
+using engine_factory =
+    std::function<std::unique_ptr<engine_interface>(std::shared_ptr<gui_interface> const&)>;
 
 // One UCI mode: the protocol object, then the engine over it; reads commands
 // from in until "quit" or the end of input; then destroys the engine (which

@@ -62,8 +62,8 @@ void time_calculation::after_move_update(duration const& elapsed, duration const
         bonus_time_.clear();
         duration const overrun = spent - time_limit_ - used_extra_time;
         if (overrun > internal_overhead_) {
-            logger::err() << "Updating internal overhead from " << internal_overhead_.milliseconds() << " ms to "
-                          << overrun.milliseconds() << " ms ";
+            logger::err() << "Updating internal overhead from " << internal_overhead_.milliseconds()
+                          << " ms to " << overrun.milliseconds() << " ms ";
             internal_overhead_ = overrun;
         }
     }

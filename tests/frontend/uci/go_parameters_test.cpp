@@ -39,8 +39,7 @@ using calculate_mode::normal;
 INSTANTIATE_TEST_SUITE_P(
     go, go_test,
     ::testing::Values(
-        go_case{"", normal, 0, 0, 0, 0, 0, 0},
-        go_case{"infinite", infinite, 0, 0, 0, 0, 0, 0},
+        go_case{"", normal, 0, 0, 0, 0, 0, 0}, go_case{"infinite", infinite, 0, 0, 0, 0, 0, 0},
         go_case{"wtime 1000 infinite", infinite, 1000, 0, 0, 0, 0, 0},
         go_case{"wtime 5000 btime 5000 movestogo 10", normal, 5000, 5000, 0, 0, 0, 10},
         go_case{"wtime 1 btime 2 winc 3 binc 4 movetime 5", normal, 1, 2, 3, 4, 5, 0},
@@ -56,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A negative clock stays negative.
         go_case{"wtime -5 binc -7", normal, -5, 0, 0, -7, 0, 0},
         // Clocks too large for microseconds are clamped instead of overflowing.
-        go_case{"wtime 99999999999999999999999 btime -99999999999999999999999", normal, max_ms, -max_ms, 0, 0, 0, 0},
+        go_case{"wtime 99999999999999999999999 btime -99999999999999999999999", normal, max_ms, -max_ms, 0, 0,
+                0, 0},
         go_case{"movetime 9223372036854775807 winc 1000000000000001", normal, 0, 0, max_ms, 0, max_ms, 0},
         // A negative count is no count; a huge one saturates.
         go_case{"movestogo -3", normal, 0, 0, 0, 0, 0, 0},

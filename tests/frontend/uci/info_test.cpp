@@ -29,10 +29,10 @@ TEST_P(score_test, evaluation_becomes_centipawns_or_moves_to_mate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(scores, score_test,
-                         ::testing::Values(score_case{30999, "score mate", "1"},   // mate with the next move
-                                           score_case{30995, "score mate", "3"},   // with the third own move
-                                           score_case{30998, "score mate", "1"},   // an even ply rounds up
-                                           score_case{-30996, "score mate", "-2"}, // mated after two moves
+                         ::testing::Values(score_case{30999, "score mate", "1"},    // mate with the next move
+                                           score_case{30995, "score mate", "3"},    // with the third own move
+                                           score_case{30998, "score mate", "1"},    // an even ply rounds up
+                                           score_case{-30996, "score mate", "-2"},  // mated after two moves
                                            score_case{-30998, "score mate", "-1"},
                                            score_case{30000, "score cp", "30000"},
                                            score_case{-30000, "score cp", "-30000"},

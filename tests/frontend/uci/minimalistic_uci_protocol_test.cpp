@@ -46,7 +46,7 @@ TEST_F(protocol_test, handshake_lists_identity_and_options) {
     engine.book = false;
     run("uci\n");
     EXPECT_EQ(out(), std::string(handshake).replace(std::string(handshake).find("default true"), 12,
-                                                     "default false"));
+                                                    "default false"));
     EXPECT_EQ(err(), "");
 }
 
@@ -102,31 +102,33 @@ TEST_P(command_test, dispatches_one_line) {
 
 INSTANTIATE_TEST_SUITE_P(
     commands, command_test,
-    ::testing::Values(
-        command_case{"isready", {}, "readyok\n", ""},
-        command_case{"stop", {"stop()"}, "", ""},
-        command_case{"ucinewgame", {"new_game()"}, "", ""},
-        command_case{"go", {"calculate(normal)"}, "", ""},
-        command_case{"go wtime 1000 infinite", {"calculate(infinite)"}, "", ""},
-        // Words are exact: no second "uci", no unsupported commands, no stray blanks.
-        command_case{"uci", {}, "", "unknown command when connected: uci\n"},
-        command_case{"ponderhit", {}, "", "unknown command when connected: ponderhit\n"},
-        command_case{"debug on", {}, "", "unknown command when connected: debug on\n"},
-        command_case{" isready", {}, "", "unknown command when connected:  isready\n"},
-        command_case{"isready\r", {}, "", "unknown command when connected: isready\r\n"},
-        command_case{"Stop", {}, "", "unknown command when connected: Stop\n"},
-        command_case{"", {}, "", "unknown command when connected: \n"}));
+    ::testing::Values(command_case{"isready", {}, "readyok\n", ""}, command_case{"stop", {"stop()"}, "", ""},
+                      command_case{"ucinewgame", {"new_game()"}, "", ""},
+                      command_case{"go", {"calculate(normal)"}, "", ""},
+                      command_case{"go wtime 1000 infinite", {"calculate(infinite)"}, "", ""},
+                      // Words are exact: no second "uci", no unsupported commands, no stray blanks.
+                      command_case{"uci", {}, "", "unknown command when connected: uci\n"},
+                      command_case{"ponderhit", {}, "", "unknown command when connected: ponderhit\n"},
+                      command_case{"debug on", {}, "", "unknown command when connected: debug on\n"},
+                      command_case{" isready", {}, "", "unknown command when connected:  isready\n"},
+                      command_case{"isready\r", {}, "", "unknown command when connected: isready\r\n"},
+                      command_case{"Stop", {}, "", "unknown command when connected: Stop\n"},
+                      command_case{"", {}, "", "unknown command when connected: \n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     position, command_test,
     ::testing::Values(
-        command_case{"position startpos moves e2e4 e7e5", {"set_position()", "make_moves(e2e4 e7e5)"}, "", ""},
+        command_case{
+            "position startpos moves e2e4 e7e5", {"set_position()", "make_moves(e2e4 e7e5)"}, "", ""},
         command_case{"position startpos", {"set_position()"}, "", ""},
         // "moves" without a blank after it has no moves.
         command_case{"position startpos moves", {"set_position()"}, "", ""},
         command_case{"position fen 8/8/8/8/8/8/8/K6k w - - moves a1a2",
-                     {"set_position(8/8/8/8/8/8/8/K6k w - - )", "make_moves(a1a2)"}, "", ""},
-        command_case{"position fen 8/8/8/8/8/8/8/K6k b - -", {"set_position(8/8/8/8/8/8/8/K6k b - -)"}, "", ""},
+                     {"set_position(8/8/8/8/8/8/8/K6k w - - )", "make_moves(a1a2)"},
+                     "",
+                     ""},
+        command_case{
+            "position fen 8/8/8/8/8/8/8/K6k b - -", {"set_position(8/8/8/8/8/8/8/K6k b - -)"}, "", ""},
         // Without a FEN text nothing is set and no moves are played on
         // whatever position the engine holds.
         command_case{"position fen", {}, "", "failed to set position\n"},
@@ -151,10 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"setoption name Threads value 1000", {"set_threads(8)"}, "", ""},
         command_case{"setoption name OwnBook value false", {"use_book(false)"}, "", ""},
         command_case{"setoption name OwnBook value 1", {"use_book(true)"}, "", ""},
-        command_case{"setoption name OwnBook value yes", {}, "", "malformed setoption: name OwnBook value yes\n"},
+        command_case{
+            "setoption name OwnBook value yes", {}, "", "malformed setoption: name OwnBook value yes\n"},
         command_case{"setoption name Hash value lots", {}, "", "malformed setoption: name Hash value lots\n"},
         // Once for the missing words, once for the missing value.
-        command_case{"setoption name Hash", {}, "", "malformed setoption: name Hash\nmalformed setoption: name Hash\n"},
+        command_case{"setoption name Hash",
+                     {},
+                     "",
+                     "malformed setoption: name Hash\nmalformed setoption: name Hash\n"},
         // Misplaced keywords are reported, but the words in their places are still used.
         command_case{"setoption nom Threads valeur 3",
                      {"set_threads(3)"},

@@ -36,9 +36,11 @@ class runner_test : public testing::captured_output {
 protected:
     void run(std::string const& input, bool already_got_init) {
         std::istringstream in(input);
-        run_uci_loop([this](std::shared_ptr<gui_interface> const& gui) {
-            return std::make_unique<session_engine>(gui, record);
-        }, already_got_init, in);
+        run_uci_loop(
+            [this](std::shared_ptr<gui_interface> const& gui) {
+                return std::make_unique<session_engine>(gui, record);
+            },
+            already_got_init, in);
     }
 
     calls_t record;
