@@ -113,10 +113,9 @@ void minimalistic_uci_protocol::handle_position(std::string const& params) {
     if (params.compare(0, 3, "fen") == 0) {
         // The FEN starts after "fen" and one blank and ends where "moves " starts.
         constexpr std::string::size_type fen_at = 4;
-        std::string const fen =
-            has_moves ? (moves_at > fen_at ? params.substr(fen_at, moves_at - fen_at) : std::string())
-                      : (params.size() > fen_at ? params.substr(fen_at) : std::string());
-        if (fen.find_first_not_of(' ') == std::string::npos) {
+        std::string::size_type const fen_end = has_moves ? moves_at : params.size();
+        std::string const fen = fen_end > fen_at ? params.substr(fen_at, fen_end - fen_at) : std::string();
+        if (fen.find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
             // An empty text would read as the initial position to the engine;
             // moves after it would then be played on a position nobody sent.
             logger::err() << "failed to set position";

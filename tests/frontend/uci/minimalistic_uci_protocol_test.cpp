@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a FEN text nothing is set and no moves are played on
         // whatever position the engine holds.
         command_case{"position fen", {}, "", "failed to set position\n"},
-        command_case{"position fen ", {}, "", "failed to set position\n"},
+        command_case{"position fen \t", {}, "", "failed to set position\n"},
         command_case{"position fen moves e2e4", {}, "", "failed to set position\n"},
         command_case{"position fenmoves e2e4", {}, "", "failed to set position\n"},
         command_case{"position", {}, "", "unknown parameter with position command: \n"},
@@ -187,7 +187,7 @@ TEST_F(protocol_test, malformed_lines_leave_the_loop_running) {
         "position fen",
         "position moves",
         "position startpos moves     ",
-        "position fen \t",
+        "position startpos moves moves e2e4",
         "go wtime",
         "go wtime -",
         "go movetime 999999999999999999999999999999",
