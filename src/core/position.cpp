@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "core/eval_values.hpp"
+#include "core/logger.hpp"
 #include "core/platform.hpp"
 #include "core/tables.hpp"
 #include "core/zobrist.hpp"
@@ -13,7 +14,7 @@ namespace {
 constexpr pieces::type back_rank[8] = {pieces::rook, pieces::knight, pieces::bishop, pieces::queen,
                                        pieces::king, pieces::bishop, pieces::knight, pieces::rook};
 
-void report(char const* /*message*/) {}
+void report(char const* message) { logger::err() << message; }
 
 }  // namespace
 
