@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "core/logger.hpp"
 #include "core/unix.hpp"
@@ -40,13 +41,18 @@ void condition::wait(scoped_lock& lock) {
     signalled_ = false;
 }
 
-namespace {
-
-timespec deadline_after(unsigned long long timeout_ms) {
-    timeval now;
-    gettimeofday(&now, nullptr);
+// A deadline beyond the range of time_t (32 bits on some systems) is held at
+// its end rather than wrapped into the past.
+timespec deadline_after(timeval const& now, unsigned long long timeout_ms) {
+    constexpr time_t latest = std::numeric_limits<time_t>::max() - 1;
     timespec deadline;
-    deadline.tv_sec = now.tv_sec + static_cast<time_t>(timeout_ms / 1000);
+    unsigned long long const seconds = timeout_ms / 1000;
+    if (seconds > static_cast<unsigned long long>(latest - now.tv_sec)) {
+        deadline.tv_sec = latest;
+        deadline.tv_nsec = 0;
+        return deadline;
+    }
+    deadline.tv_sec = now.tv_sec + static_cast<time_t>(seconds);
     long long nsec = static_cast<long long>(now.tv_usec) * 1000 + static_cast<long long>(timeout_ms % 1000) * 1000000;
     if (nsec >= 1000000000) {
         nsec -= 1000000000;
@@ -56,13 +62,13 @@ timespec deadline_after(unsigned long long timeout_ms) {
     return deadline;
 }
 
-}  // namespace
-
 void condition::wait(scoped_lock& lock, unsigned long long timeout) {
     if (!signalled_) {
         int res;
         do {
-            timespec const deadline = deadline_after(timeout);
+            timeval now;
+            gettimeofday(&now, nullptr);
+            timespec const deadline = deadline_after(now, timeout);
             res = pthread_cond_timedwait(&cond_, &lock.m_.m_, &deadline);
         } while (res == EINTR);
     }

@@ -10,6 +10,9 @@
 // threads.cpp and are the same everywhere.
 
 #include <pthread.h>
+#include <sys/time.h>
+
+#include <ctime>
 
 #include <cstdint>
 
@@ -67,6 +70,9 @@ private:
     bool signalled_;
     pthread_cond_t cond_;
 };
+
+// The absolute deadline of a timed wait: timeout_ms after now.
+timespec deadline_after(timeval const& now, unsigned long long timeout_ms);
 
 // A thread that runs onRun() of the derived object. A derived class must make
 // its onRun() return before its own members go away: the base destructor only

@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""Runs scripted sessions against the real engine binary.
+
+    driver.py --binary PATH [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
+
+A case file holds one or more cases. Each case starts the binary afresh (behind
+the emulator command, if any) in an empty working directory, runs its steps in
+order and then checks the exit status and what is left. Lines, one step each:
+
+    # comment                     (blank lines are ignored too)
+    label: NAME                   file level, before the first case: ctest label
+    case: NAME                    starts a case
+    args: --seed 1 uci            command-line arguments, split like a POSIX shell
+    timeout: 20                   seconds for the whole case (default 10)
+    status: 1                     expected exit status (default 0)
+    create: NAME TEXT             appends the line TEXT to file NAME before the start
+    send: TEXT                    writes the line TEXT to standard input; standard
+                                  input is closed after the last send (at once
+                                  when there is none)
+    out: TEXT                     the next line of standard output is exactly TEXT
+    out~: REGEX                   ... matches REGEX in full
+    out...: REGEX                 skips standard-output lines up to one matching REGEX
+    err: / err~: / err...:        the same for standard error
+    more: out|err                 further lines may follow on that stream; without
+                                  it, a stream must hold no line that no step read
+    file: NAME TEXT               after the end, file NAME holds exactly the lines
+    file~: NAME REGEX               given by its file steps, in order
+    nofile: NAME                  after the end, file NAME does not exist
+
+"out:" and "err:" with nothing after them expect an empty line. Line ends are
+"\\n" or "\\r\\n". Exits with status 0 when every case passes.
+"""
+
+import argparse
+import os
+import queue
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+STREAM_KEYS = {"out": "stdout", "err": "stderr"}
+LINE_STEPS = {key + suffix: (kind, stream)
+              for key, stream in STREAM_KEYS.items()
+              for suffix, kind in (("", "exact"), ("~", "regex"), ("...", "skip"))}
+
+
+class CaseError(Exception):
+    pass
+
+
+class Case:
+    def __init__(self, name, line_no):
+        self.name = name
+        self.line_no = line_no
+        self.args = []
+        self.timeout = 10.0
+        self.status = 0
+        self.more = set()
+        self.create = []   # (name, text)
+        self.files = {}    # name -> [(kind, text)]
+        self.nofiles = []
+        self.steps = []    # (kind, stream or None, text)
+
+
+def parse_cases(path):
+    cases = []
+    with open(path, encoding="utf-8") as source:
+        for line_no, raw in enumerate(source, 1):
+            line = raw.rstrip("\r\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            key, sep, value = line.partition(":")
+            if not sep:
+                raise SystemExit("%s:%d: expected 'key: value'" % (path, line_no))
+            if value.startswith(" "):
+                value = value[1:]
+            if key == "label":
+                continue
+            if key == "case":
+                cases.append(Case(value, line_no))
+                continue
+            if not cases:
+                raise SystemExit("%s:%d: '%s' before the first case" % (path, line_no, key))
+            case = cases[-1]
+            if key == "args":
+                case.args = shlex.split(value)
+            elif key == "timeout":
+                case.timeout = float(value)
+            elif key == "status":
+                case.status = int(value)
+            elif key == "more":
+                case.more.add(STREAM_KEYS[value])
+            elif key == "send":
+                case.steps.append(("send", None, value))
+            elif key in LINE_STEPS:
+                kind, stream = LINE_STEPS[key]
+                case.steps.append((kind, stream, value))
+            elif key in ("create", "file", "file~"):
+                name, _, text = value.partition(" ")
+                if key == "create":
+                    case.create.append((name, text))
+                else:
+                    case.files.setdefault(name, []).append(("exact" if key == "file" else "regex", text))
+            elif key == "nofile":
+                case.nofiles.append(value)
+            else:
+                raise SystemExit("%s:%d: unknown key '%s'" % (path, line_no, key))
+    return cases
+
+
+def reader(pipe, lines):
+    """Feeds a queue with the lines of a stream; None marks its end."""
+    for raw in iter(pipe.readline, b""):
+        lines.put(raw.decode("utf-8", errors="replace").rstrip("\n").rstrip("\r"))
+    lines.put(None)
+
+
+class Session:
+    def __init__(self, command, cwd, deadline):
+        self.deadline = deadline
+        env = dict(os.environ, WINEDEBUG="-all")
+        self.proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.queues = {"stdout": queue.Queue(), "stderr": queue.Queue()}
+        self.seen = {"stdout": [], "stderr": []}
+        self.ended = {"stdout": False, "stderr": False}
+        self.threads = [threading.Thread(target=reader, args=(getattr(self.proc, name), self.queues[name]), daemon=True)
+                        for name in ("stdout", "stderr")]
+        for thread in self.threads:
+            thread.start()
+
+    def send(self, text):
+        try:
+            self.proc.stdin.write((text + "\n").encode("utf-8"))
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            raise CaseError("could not send %r: the program closed its input" % text)
+
+    def close_input(self):
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
+
+    def next_line(self, stream):
+        """The next line of the stream, or None at its end."""
+        if self.ended[stream]:
+            return None
+        remaining = self.deadline - time.monotonic()
+        try:
+            line = self.queues[stream].get(timeout=max(remaining, 0.001))
+        except queue.Empty:
+            raise CaseError("timed out waiting for a line on %s" % stream)
+        if line is None:
+            self.ended[stream] = True
+        else:
+            self.seen[stream].append(line)
+        return line
+
+    def finish(self):
+        """Waits for the exit; returns the status."""
+        self.close_input()
+        try:
+            status = self.proc.wait(timeout=max(self.deadline - time.monotonic(), 0.001))
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+            raise CaseError("timed out waiting for the program to end")
+        for thread in self.threads:
+            thread.join()
+        return status
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def expect_line(session, kind, stream, text):
+    while True:
+        line = session.next_line(stream)
+        if line is None:
+            raise CaseError("%s ended; expected %s %r" % (stream, kind, text))
+        if kind == "exact":
+            if line == text:
+                return
+            raise CaseError("%s: expected %r, got %r" % (stream, text, line))
+        if re.fullmatch(text, line):
+            return
+        if kind == "regex":
+            raise CaseError("%s: expected a match of %r, got %r" % (stream, text, line))
+
+
+def check_files(case, cwd):
+    for name, expected in case.files.items():
+        path = os.path.join(cwd, name)
+        if not os.path.exists(path):
+            raise CaseError("file %s was not written" % name)
+        with open(path, encoding="utf-8", errors="replace", newline="") as f:
+            lines = f.read().replace("\r\n", "\n").split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        if len(lines) != len(expected) or not all(
+                line == text if kind == "exact" else re.fullmatch(text, line)
+                for line, (kind, text) in zip(lines, expected)):
+            raise CaseError("file %s holds %r, expected %r" % (name, lines, [text for _, text in expected]))
+    for name in case.nofiles:
+        if os.path.exists(os.path.join(cwd, name)):
+            raise CaseError("file %s exists" % name)
+
+
+def run_case(case, binary, emulator, scale):
+    with tempfile.TemporaryDirectory(prefix="valkorine-e2e-") as cwd:
+        for name, text in case.create:
+            path = os.path.join(cwd, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "a", encoding="utf-8") as f:
+                f.write(text + "\n")
+        deadline = time.monotonic() + case.timeout * scale
+        session = Session(emulator + [binary] + case.args, cwd, deadline)
+        try:
+            sends = [i for i, step in enumerate(case.steps) if step[0] == "send"]
+            last_send = sends[-1] if sends else -1
+            if last_send < 0:
+                session.close_input()
+            for index, (kind, stream, text) in enumerate(case.steps):
+                if kind == "send":
+                    session.send(text)
+                    if index == last_send:
+                        session.close_input()
+                else:
+                    expect_line(session, kind, stream, text)
+            status = session.finish()
+            for stream in ("stdout", "stderr"):
+                if stream in case.more:
+                    continue
+                line = session.next_line(stream)
+                if line is not None:
+                    raise CaseError("%s: unexpected line %r" % (stream, line))
+            if status != case.status:
+                raise CaseError("exit status %d, expected %d" % (status, case.status))
+            check_files(case, cwd)
+        except CaseError as error:
+            session.kill()
+            return "%s\n  stdout so far: %r\n  stderr so far: %r" % (error, session.seen["stdout"], session.seen["stderr"])
+        finally:
+            session.kill()
+    return None
+
+
+def main():
+    argv = sys.argv[1:]
+    emulator = []
+    if "--" in argv:
+        split = argv.index("--")
+        argv, emulator = argv[:split], [part for part in argv[split + 1:] if part]
+    parser = argparse.ArgumentParser(description="Runs scripted sessions against the engine.")
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--timeout-scale", type=float, default=1.0)
+    parser.add_argument("case_file")
+    options = parser.parse_args(argv)
+
+    binary = os.path.abspath(options.binary)
+    failures = 0
+    cases = parse_cases(options.case_file)
+    for case in cases:
+        error = run_case(case, binary, emulator, options.timeout_scale)
+        if error:
+            failures += 1
+            print("FAIL %s (%s:%d): %s" % (case.name, options.case_file, case.line_no, error))
+        else:
+            print("ok   %s" % case.name)
+    print("%d of %d cases passed" % (len(cases) - failures, len(cases)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
