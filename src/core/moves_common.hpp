@@ -5,6 +5,7 @@
 // and specialised by colour and by kind of list, so each generator compiles
 // to straight-line bitboard code without calls per move.
 
+#include <bit>
 #include <cstdint>
 
 #include "core/definitions.hpp"
@@ -42,17 +43,14 @@ inline int capture_key(pieces::type captured, pieces::type mover) {
            static_cast<int>(eval_values::material_values[mover].mg());
 }
 
-// Writes the whole 64-bit move at once: the three spare bytes become zero,
-// so generated moves always compare equal as 64-bit values.
+static_assert(std::endian::native == std::endian::little, "moves are packed into their 64-bit word below");
+
+// Writes the whole 64-bit move in one store: the three spare bytes become
+// zero, so generated moves always compare equal as 64-bit values.
 inline void emit(move_info*& out, unsigned char flags, pieces::type piece, unsigned int source, unsigned int target,
                  pieces::type captured) {
-    move& m = out->m;
-    m.u = 0;
-    m.flags = flags;
-    m.piece = piece;
-    m.source = static_cast<unsigned char>(source);
-    m.target = static_cast<unsigned char>(target);
-    m.captured_piece = captured;
+    out->m.u = uint64_t{flags} | uint64_t{piece} << 8 | uint64_t{source} << 16 | uint64_t{target} << 24 |
+               uint64_t{captured} << 32;
     ++out;
 }
 

@@ -1,12 +1,11 @@
 #ifndef VALKORINE_TESTS_SUPPORT_BOARD_SETUP_HPP
 #define VALKORINE_TESTS_SUPPORT_BOARD_SETUP_HPP
 
-// Test helpers: the start-up tables, and positions written as FEN (placement,
-// side to move, castling rights, en-passant square; clocks ignored). Input is
-// trusted: a malformed text fails the calling test by assertion.
+// Test and benchmark helpers: the start-up tables, and positions written as
+// FEN (placement, side to move, castling rights, en-passant square; clocks
+// ignored). Input is trusted: a bad piece letter stops by assertion.
 
-#include <gtest/gtest.h>
-
+#include <cassert>
 #include <cctype>
 #include <mutex>
 #include <sstream>
@@ -46,7 +45,7 @@ inline pieces::type piece_of_letter(char letter) {
         case 'r': return pieces::rook;
         case 'q': return pieces::queen;
         case 'k': return pieces::king;
-        default: ADD_FAILURE() << "bad piece letter " << letter; return pieces::none;
+        default: assert(!"bad piece letter"); return pieces::none;
     }
 }
 
