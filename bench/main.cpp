@@ -29,7 +29,8 @@ int main(int argc, char const** argv) {
     init_zobrist_tables();
 
     for (auto const& [name, run] : registry()) {
-        bool const wanted = argc < 2 || std::any_of(argv + 1, argv + argc, [&](char const* a) { return name == a; });
+        bool const wanted =
+            argc < 2 || std::any_of(argv + 1, argv + argc, [&](char const* a) { return name == a; });
         if (wanted) {
             run();
         }

@@ -9,8 +9,8 @@
 #include "core/logger.hpp"
 #include "core/position.hpp"
 #include "core/time.hpp"
-#include "tuning/perft.hpp"
 #include "support/board_setup.hpp"
+#include "tuning/perft.hpp"
 
 namespace {
 
@@ -22,8 +22,8 @@ void measure(char const* name, position const& p, int depth) {
     perft<split>(*ctx, depth, p, leaves);
     timestamp const stop;
     duration const elapsed = stop - start;
-    logger::out() << "perft " << name << (split ? " captures+quiets" : " all-moves") << " depth " << depth << ": "
-                  << leaves << " leaves in " << elapsed.milliseconds() << " ms, "
+    logger::out() << "perft " << name << (split ? " captures+quiets" : " all-moves") << " depth " << depth
+                  << ": " << leaves << " leaves in " << elapsed.milliseconds() << " ms, "
                   << elapsed.get_items_per_second(static_cast<long long>(leaves)) / 1000000 << " M leaves/s";
 }
 

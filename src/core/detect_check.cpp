@@ -75,15 +75,17 @@ check_map::check_map(position const& p) : check(0), multiple(false) {
     // Only enemy pieces block the lookups: own pieces on a line are what
     // tells a pin from a check.
     uint64_t const enemy_pieces = enemy.b[0];
-    record_lines(*this, rook_magic(king, enemy_pieces) & (enemy.b[pieces::rook] | enemy.b[pieces::queen]), king,
-                 own.b[0]);
-    uint64_t const diagonal = (bishop_magic(king, enemy_pieces) & (enemy.b[pieces::bishop] | enemy.b[pieces::queen])) |
-                              (pawn_control[c][king] & enemy.b[pieces::pawn]);
+    record_lines(*this, rook_magic(king, enemy_pieces) & (enemy.b[pieces::rook] | enemy.b[pieces::queen]),
+                 king, own.b[0]);
+    uint64_t const diagonal =
+        (bishop_magic(king, enemy_pieces) & (enemy.b[pieces::bishop] | enemy.b[pieces::queen])) |
+        (pawn_control[c][king] & enemy.b[pieces::pawn]);
     record_lines(*this, diagonal, king, own.b[0]);
 
     uint64_t knights = possible_knight_moves[king] & enemy.b[pieces::knight];
     while (knights) {
-        calc_check_map_knight(*this, static_cast<unsigned char>(king), static_cast<unsigned char>(bitscan_unset(knights)));
+        calc_check_map_knight(*this, static_cast<unsigned char>(king),
+                              static_cast<unsigned char>(bitscan_unset(knights)));
     }
 
     check = board[king];

@@ -47,8 +47,8 @@ static_assert(std::endian::native == std::endian::little, "moves are packed into
 
 // Writes the whole 64-bit move in one store: the three spare bytes become
 // zero, so generated moves always compare equal as 64-bit values.
-inline void emit(move_info*& out, unsigned char flags, pieces::type piece, unsigned int source, unsigned int target,
-                 pieces::type captured) {
+inline void emit(move_info*& out, unsigned char flags, pieces::type piece, unsigned int source,
+                 unsigned int target, pieces::type captured) {
     out->m.u = uint64_t{flags} | uint64_t{piece} << 8 | uint64_t{source} << 16 | uint64_t{target} << 24 |
                uint64_t{captured} << 32;
     ++out;
@@ -104,8 +104,8 @@ inline uint64_t target_mask(bitboard const& own, bitboard const& enemy) {
 }
 
 template <list_kind kind>
-inline void add_piece_targets(move_info*& out, check_map const& map, bitboard const& enemy, pieces::type piece,
-                              unsigned int source, uint64_t targets) {
+inline void add_piece_targets(move_info*& out, check_map const& map, bitboard const& enemy,
+                              pieces::type piece, unsigned int source, uint64_t targets) {
     unsigned char const required = required_line(map, source);
     if (required == 0xFF) {
         return;
@@ -127,16 +127,21 @@ inline void add_piece_targets(move_info*& out, check_map const& map, bitboard co
 
 inline uint64_t piece_attacks(pieces::type piece, unsigned int square, uint64_t occupancy) {
     switch (piece) {
-        case pieces::queen: return rook_magic(square, occupancy) | bishop_magic(square, occupancy);
-        case pieces::rook: return rook_magic(square, occupancy);
-        case pieces::bishop: return bishop_magic(square, occupancy);
-        default: return possible_knight_moves[square];
+        case pieces::queen:
+            return rook_magic(square, occupancy) | bishop_magic(square, occupancy);
+        case pieces::rook:
+            return rook_magic(square, occupancy);
+        case pieces::bishop:
+            return bishop_magic(square, occupancy);
+        default:
+            return possible_knight_moves[square];
     }
 }
 
 // Whether lifting the piece on `square` opens a line from the enemy king to
 // one of the side's own sliders (a discovered check).
-inline bool uncovers_line(bitboard const& own, unsigned int enemy_king, uint64_t occupancy, unsigned int square) {
+inline bool uncovers_line(bitboard const& own, unsigned int enemy_king, uint64_t occupancy,
+                          unsigned int square) {
     uint64_t const lifted = occupancy & ~bit(square);
     return ((rook_magic(enemy_king, lifted) & (own.b[pieces::rook] | own.b[pieces::queen])) |
             (bishop_magic(enemy_king, lifted) & (own.b[pieces::bishop] | own.b[pieces::queen]))) != 0;
@@ -176,8 +181,8 @@ inline void add_king_moves(position const& p, move_info*& out) {
     bitboard const& own = p.bitboards[c];
     bitboard const& enemy = p.bitboards[1 - c];
     auto const king = static_cast<unsigned int>(p.king_pos[c]);
-    uint64_t targets = possible_king_moves[king] & ~possible_king_moves[p.king_pos[1 - c]] &
-                       target_mask<kind>(own, enemy);
+    uint64_t targets =
+        possible_king_moves[king] & ~possible_king_moves[p.king_pos[1 - c]] & target_mask<kind>(own, enemy);
     while (targets) {
         auto const target = static_cast<unsigned int>(bitscan_unset(targets));
         if (detect_check(p, c, static_cast<unsigned char>(target), static_cast<unsigned char>(king))) {
@@ -220,13 +225,13 @@ inline void add_castling(position const& p, move_info*& out, check_map const& ma
         return !detect_check(p, c, static_cast<unsigned char>(square), static_cast<unsigned char>(home));
     };
     if (queen_side_wanted && (rights & 2) && (own.b[pieces::rook] & bit(home - 4)) &&
-        !(occupancy & (bit(home - 3) | bit(home - 2) | bit(home - 1))) && !(enemy_king_zone & bit(home - 2)) &&
-        safe(home - 1) && safe(home - 2)) {
+        !(occupancy & (bit(home - 3) | bit(home - 2) | bit(home - 1))) &&
+        !(enemy_king_zone & bit(home - 2)) && safe(home - 1) && safe(home - 2)) {
         emit(out, move_flags::castle, pieces::king, home, home - 2, pieces::none);
     }
     if (king_side_wanted && (rights & 1) && (own.b[pieces::rook] & bit(home + 3)) &&
-        !(occupancy & (bit(home + 1) | bit(home + 2))) && !(enemy_king_zone & bit(home + 2)) && safe(home + 1) &&
-        safe(home + 2)) {
+        !(occupancy & (bit(home + 1) | bit(home + 2))) && !(enemy_king_zone & bit(home + 2)) &&
+        safe(home + 1) && safe(home + 2)) {
         emit(out, move_flags::castle, pieces::king, home, home + 2, pieces::none);
     }
 }
@@ -247,8 +252,8 @@ inline void emit_pawn(move_info*& out, unsigned char flags, unsigned int source,
     int const key = has_sort(kind) ? capture_key(captured, pieces::pawn) : 0;
     if (bit(target) & last_rank) {
         for (int promoted : {pieces::queen, pieces::rook, pieces::bishop, pieces::knight}) {
-            emit_scored<kind>(out, static_cast<unsigned char>(promoted << move_flags::promotion_shift), pieces::pawn, source, target, captured,
-                              key);
+            emit_scored<kind>(out, static_cast<unsigned char>(promoted << move_flags::promotion_shift),
+                              pieces::pawn, source, target, captured, key);
         }
     } else {
         emit_scored<kind>(out, flags, pieces::pawn, source, target, captured, key);
@@ -289,7 +294,8 @@ inline void add_pawn_steps(position const& p, move_info*& out, check_map const& 
         single_steps &= checking | shift<geo::forward>(lines);
         double_steps &= checking | shift<2 * geo::forward>(lines);
     }
-    add_pawn_set<c, kind, 2 * geo::forward, false>(out, map, enemy, double_steps, move_flags::pawn_double_move);
+    add_pawn_set<c, kind, 2 * geo::forward, false>(out, map, enemy, double_steps,
+                                                   move_flags::pawn_double_move);
     add_pawn_set<c, kind, geo::forward, false>(out, map, enemy, single_steps, 0);
 }
 
@@ -299,16 +305,18 @@ inline void add_pawn_captures(position const& p, move_info*& out, check_map cons
     using geo = pawn_geometry<c>;
     bitboard const& enemy = p.bitboards[1 - c];
     uint64_t const pawns = p.bitboards[c].b[pieces::pawn];
-    add_pawn_set<c, kind, geo::toward_a, true>(out, map, enemy, shift<geo::toward_a>(pawns & ~file_a) & enemy.b[0], 0);
-    add_pawn_set<c, kind, geo::toward_h, true>(out, map, enemy, shift<geo::toward_h>(pawns & ~file_h) & enemy.b[0], 0);
+    add_pawn_set<c, kind, geo::toward_a, true>(out, map, enemy,
+                                               shift<geo::toward_a>(pawns & ~file_a) & enemy.b[0], 0);
+    add_pawn_set<c, kind, geo::toward_h, true>(out, map, enemy,
+                                               shift<geo::toward_h>(pawns & ~file_h) & enemy.b[0], 0);
 }
 
 // Legality of an en-passant capture from `source` taking the pawn on
 // `victim`. Beside the check-map rule (in check the capture may also remove
 // the checker itself), the rank test covers the two pawns leaving the king's
 // rank at once, which the check map cannot see.
-inline bool en_passant_legal(position const& p, check_map const& map, unsigned int source, unsigned int target,
-                             unsigned int victim) {
+inline bool en_passant_legal(position const& p, check_map const& map, unsigned int source,
+                             unsigned int target, unsigned int victim) {
     unsigned char const from = map.board[source];
     if (!map.check) {
         if (from && from != map.board[target]) {

@@ -87,7 +87,8 @@ void apply_move(position& p, move const& m) {
         pieces::type const promotion = m.promotion();
         if (promotion != pieces::none) {
             own.b[promotion] |= bit(target);
-            score const gain = eval_values::material_values[promotion] - eval_values::material_values[pieces::pawn];
+            score const gain =
+                eval_values::material_values[promotion] - eval_values::material_values[pieces::pawn];
             p.material[c] += gain;
             delta += gain + pst[c][promotion][target];
         } else {
@@ -182,21 +183,27 @@ bool do_is_valid_move(position const& p, move const& m, check_map const& check) 
     }
     uint64_t const occupancy = p.occupancy();
     switch (m.piece) {
-        case pieces::bishop: return (bishop_magic(m.source, occupancy) & bit(m.target)) != 0;
-        case pieces::rook: return (rook_magic(m.source, occupancy) & bit(m.target)) != 0;
+        case pieces::bishop:
+            return (bishop_magic(m.source, occupancy) & bit(m.target)) != 0;
+        case pieces::rook:
+            return (rook_magic(m.source, occupancy) & bit(m.target)) != 0;
         case pieces::queen:
-            return ((rook_magic(m.source, occupancy) | bishop_magic(m.source, occupancy)) & bit(m.target)) != 0;
+            return ((rook_magic(m.source, occupancy) | bishop_magic(m.source, occupancy)) & bit(m.target)) !=
+                   0;
         case pieces::pawn:
             if (m.flags & move_flags::pawn_double_move) {
                 unsigned int const passed = c == color::white ? m.source + 8U : m.source - 8U;
                 return !(occupancy & bit(passed));
             }
             return true;
-        default: return true;
+        default:
+            return true;
     }
 }
 
-bool is_valid_move(position const& p, move const& m, check_map const& check) { return do_is_valid_move(p, m, check); }
+bool is_valid_move(position const& p, move const& m, check_map const& check) {
+    return do_is_valid_move(p, m, check);
+}
 
 bool validate_move(position const& p, move const& m) {
     check_map const check(p);

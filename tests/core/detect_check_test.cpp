@@ -1,3 +1,5 @@
+#include "core/detect_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/detect_check.hpp"
 #include "support/board_setup.hpp"
 
 namespace {
@@ -63,9 +64,8 @@ TEST_F(check_detection, check_map_lines) {
         std::vector<std::string> words;
         std::istringstream in(expected);
         for (std::string w; in >> w;) words.push_back(w);
-        std::sort(words.begin(), words.end(), [](std::string const& a, std::string const& b) {
-            return square_of(a) < square_of(b);
-        });
+        std::sort(words.begin(), words.end(),
+                  [](std::string const& a, std::string const& b) { return square_of(a) < square_of(b); });
         expected.clear();
         for (std::string const& w : words) expected += (expected.empty() ? "" : " ") + w;
 
@@ -92,13 +92,15 @@ TEST_F(check_detection, attacked_squares) {
         bool attacked;
     } const cases[] = {
         {"next to the enemy king only", "8/8/8/8/8/4k3/8/4K3 w - -", color::white, "e2", "e1", false},
-        {"a king stepping back along the checking rook's line", "4r1k1/8/8/8/8/8/4K3/8 w - -", color::white, "e1",
-         "e2", true},
-        {"the same step with the king still blocking", "4r1k1/8/8/8/8/8/4K3/8 w - -", color::white, "e1", "e1",
-         false},
+        {"a king stepping back along the checking rook's line", "4r1k1/8/8/8/8/8/4K3/8 w - -", color::white,
+         "e1", "e2", true},
+        {"the same step with the king still blocking", "4r1k1/8/8/8/8/8/4K3/8 w - -", color::white, "e1",
+         "e1", false},
         {"a pawn attacks diagonally forward", "4k3/8/8/8/8/3p4/8/4K3 w - -", color::white, "e2", "e2", true},
-        {"a pawn does not attack straight ahead", "4k3/8/8/8/8/4p3/8/4K3 w - -", color::white, "e2", "e2", false},
-        {"a black square attacked by a white pawn", "4k3/8/8/8/8/8/3P4/4K3 b - -", color::black, "e3", "e3", true},
+        {"a pawn does not attack straight ahead", "4k3/8/8/8/8/4p3/8/4K3 w - -", color::white, "e2", "e2",
+         false},
+        {"a black square attacked by a white pawn", "4k3/8/8/8/8/8/3P4/4K3 b - -", color::black, "e3", "e3",
+         true},
         {"a knight", "4k3/8/8/8/8/8/2n5/4K3 w - -", color::white, "e1", "e1", true},
         {"a bishop through an empty diagonal", "4k3/8/8/b7/8/8/8/4K3 w - -", color::white, "e1", "e1", true},
     };

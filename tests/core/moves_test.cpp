@@ -1,3 +1,5 @@
+#include "core/moves.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/detect_check.hpp"
-#include "core/moves.hpp"
 #include "core/moves_captures.hpp"
 #include "core/moves_noncaptures.hpp"
 #include "core/util.hpp"
@@ -139,7 +140,9 @@ TEST_P(perft_counts, both_generator_forms_match_published_totals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(positions, perft_counts, testing::ValuesIn(perft_cases),
-                         [](testing::TestParamInfo<perft_case> const& info) { return std::string(info.param.name); });
+                         [](testing::TestParamInfo<perft_case> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 // At every node of a shallow tree the generators must agree with each other
 // and with move validation:
@@ -170,8 +173,8 @@ protected:
         for (move_info const* it = captures.entries; it != captures.end; ++it) {
             ASSERT_NE(it->m.captured_piece, pieces::none);
             int const victim = values[it->m.captured_piece].mg();
-            int const expected = it->m.flags & move_flags::enpassant ? 31 * victim
-                                                                      : 32 * victim - values[it->m.piece].mg();
+            int const expected =
+                it->m.flags & move_flags::enpassant ? 31 * victim : 32 * victim - values[it->m.piece].mg();
             ASSERT_EQ(it->sort, expected) << move_text(it->m);
         }
         for (move_info const* it = quiets.entries; it != quiets.end; ++it) {
@@ -185,8 +188,8 @@ protected:
         }
         for (move_list const* list : std::initializer_list<move_list const*>{&all, &parent}) {
             for (move_info const* it = list->entries; it != list->end; ++it) {
-                ASSERT_EQ(is_valid_move(p, it->m, check), contains(all, it->m))
-                    << move_text(it->m) << "\n" << board_to_string(p);
+                ASSERT_EQ(is_valid_move(p, it->m, check), contains(all, it->m)) << move_text(it->m) << "\n"
+                                                                                << board_to_string(p);
             }
         }
 
@@ -224,7 +227,9 @@ TEST_P(generator_agreement, split_lists_quiet_checks_and_validation_agree_at_eve
 }
 
 INSTANTIATE_TEST_SUITE_P(positions, generator_agreement, testing::ValuesIn(agreement_cases),
-                         [](testing::TestParamInfo<perft_case> const& info) { return std::string(info.param.name); });
+                         [](testing::TestParamInfo<perft_case> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 class move_generation : public testing::Test {
 protected:
@@ -241,15 +246,20 @@ TEST_F(move_generation, append_orders) {
         char const* quiets;
     } const cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-         "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 b1a3 b1c3 g1f3 g1h3", "",
-         "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 b1a3 b1c3 g1f3 g1h3"},
+         "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 b1a3 b1c3 g1f3 "
+         "g1h3",
+         "",
+         "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 b1a3 b1c3 g1f3 "
+         "g1h3"},
         // King, castling queen side then king side, pawns by kind, then
         // queen, rook, bishop, knight.
         {"r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6",
-         "e1d1 e1f1 e1d2 e1e2 e1f2 e1c1 e1g1 e5e6 e5d6ep a1b1 a1c1 a1d1 a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 a1a8 h1f1 h1g1 "
+         "e1d1 e1f1 e1d2 e1e2 e1f2 e1c1 e1g1 e5e6 e5d6ep a1b1 a1c1 a1d1 a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 a1a8 "
+         "h1f1 h1g1 "
          "h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1h8",
          "e5d6ep a1a8 h1h8",
-         "e1c1 e1g1 e1d1 e1f1 e1d2 e1e2 e1f2 e5e6 a1b1 a1c1 a1d1 a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 h1f1 h1g1 h1h2 h1h3 "
+         "e1c1 e1g1 e1d1 e1f1 e1d2 e1e2 e1f2 e5e6 a1b1 a1c1 a1d1 a1a2 a1a3 a1a4 a1a5 a1a6 a1a7 h1f1 h1g1 "
+         "h1h2 h1h3 "
          "h1h4 h1h5 h1h6 h1h7"},
         // Promotions come queen, rook, bishop, knight; captures toward the
         // a-file before those toward the h-file.
@@ -295,9 +305,11 @@ TEST_F(move_generation, special_moves_present_or_absent) {
         bool present;
     } const cases[] = {
         {"a piece between king and pawns keeps en passant", "3k4/8/8/q2pPB1K/8/8/8/8 w - d6", "e5d6ep", true},
-        {"an own piece between pawns and queen keeps en passant", "3k4/8/8/qN1pP2K/8/8/8/8 w - d6", "e5d6ep", true},
+        {"an own piece between pawns and queen keeps en passant", "3k4/8/8/qN1pP2K/8/8/8/8 w - d6", "e5d6ep",
+         true},
         {"the checking pawn can be taken en passant", "8/8/8/2k5/3Pp3/8/8/4K3 b - d3", "e4d3ep", true},
-        {"no en passant without the pawn that passed the square", "4k3/8/8/4P3/8/8/8/4K3 w - d6", "e5d6ep", false},
+        {"no en passant without the pawn that passed the square", "4k3/8/8/4P3/8/8/8/4K3 w - d6", "e5d6ep",
+         false},
         {"no en passant onto an occupied square", "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6", "e5d6ep", false},
         {"a pinned bishop takes its pinner", "4k3/8/8/b7/8/8/3B4/4K3 w - -", "d2a5", true},
         {"a pinned bishop moves along its line", "4k3/8/8/b7/8/8/3B4/4K3 w - -", "d2c3", true},

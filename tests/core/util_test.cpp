@@ -1,3 +1,5 @@
+#include "core/util.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,7 +8,6 @@
 #include "core/detect_check.hpp"
 #include "core/eval_values.hpp"
 #include "core/moves.hpp"
-#include "core/util.hpp"
 #include "core/zobrist.hpp"
 #include "support/board_setup.hpp"
 
@@ -25,7 +26,8 @@ void expect_consistent(position const& p, std::string const& context) {
     fresh.update_derived();
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < 8; ++i) {
-            ASSERT_EQ(p.bitboards[c].b[i], fresh.bitboards[c].b[i]) << context << " colour " << c << " set " << i;
+            ASSERT_EQ(p.bitboards[c].b[i], fresh.bitboards[c].b[i])
+                << context << " colour " << c << " set " << i;
         }
         ASSERT_EQ(p.king_pos[c], fresh.king_pos[c]) << context;
         ASSERT_EQ(p.material[c], fresh.material[c]) << context;
@@ -69,8 +71,8 @@ TEST_F(making_moves, random_games_keep_derived_data_and_hash_exact) {
                 hash = update_zobrist_hash(p, hash, m);
                 apply_move(p, m);
                 ++played;
-                std::string const context = std::string(fen) + " game " + std::to_string(game) + " ply " +
-                                            std::to_string(ply);
+                std::string const context =
+                    std::string(fen) + " game " + std::to_string(game) + " ply " + std::to_string(ply);
                 expect_consistent(p, context);
                 ASSERT_EQ(hash, get_zobrist_hash(p)) << context;
                 ASSERT_FALSE(detect_check(p, p.other())) << context;
@@ -95,10 +97,9 @@ TEST_F(making_moves, castling_moves_king_and_rook) {
     EXPECT_EQ(p.castle[color::black], castles::kingside | castles::queenside);
     EXPECT_EQ(p.bitboards[color::white].b[pieces::rook], bit_of("a1") | bit_of("f1"));
     EXPECT_EQ(p.king_pos[color::white], static_cast<int>(square_of("g1")));
-    score const change = pst[color::white][pieces::king][square_of("g1")] -
-                         pst[color::white][pieces::king][square_of("e1")] +
-                         pst[color::white][pieces::rook][square_of("f1")] -
-                         pst[color::white][pieces::rook][square_of("h1")];
+    score const change =
+        pst[color::white][pieces::king][square_of("g1")] - pst[color::white][pieces::king][square_of("e1")] +
+        pst[color::white][pieces::rook][square_of("f1")] - pst[color::white][pieces::rook][square_of("h1")];
     EXPECT_EQ(p.base_eval, before.base_eval + change);
     expect_consistent(p, "white castles king side");
 
@@ -127,7 +128,8 @@ TEST_F(making_moves, en_passant_capture_removes_the_passed_pawn) {
     EXPECT_EQ(q.bitboards[color::black].b[pieces::pawn], 0U);
     EXPECT_EQ(q.bitboards[color::black].b[7], 0U);
     EXPECT_EQ(q.bitboards[color::white].b[pieces::pawn], bit_of("d6"));
-    EXPECT_EQ(q.material[color::black], p.material[color::black] - eval_values::material_values[pieces::pawn]);
+    EXPECT_EQ(q.material[color::black],
+              p.material[color::black] - eval_values::material_values[pieces::pawn]);
     EXPECT_EQ(q.pawn_hash, p.pawn_hash ^ get_pawn_structure_hash(color::black, square_of("d5")) ^
                                get_pawn_structure_hash(color::white, square_of("e5")) ^
                                get_pawn_structure_hash(color::white, square_of("d6")));
@@ -140,7 +142,8 @@ TEST_F(making_moves, promotion_to_a_knight) {
     m.flags = static_cast<unsigned char>(pieces::knight << move_flags::promotion_shift);
     position const q = after(p, m);
     auto const& values = eval_values::material_values;
-    EXPECT_EQ(q.material[color::white], p.material[color::white] + values[pieces::knight] - values[pieces::pawn]);
+    EXPECT_EQ(q.material[color::white],
+              p.material[color::white] + values[pieces::knight] - values[pieces::pawn]);
     EXPECT_EQ(q.pawn_hash, p.pawn_hash ^ get_pawn_structure_hash(color::white, square_of("b7")));
     EXPECT_EQ(q.bitboards[color::white].b[pieces::knight], bit_of("b8"));
     expect_consistent(q, "promotion");
@@ -158,17 +161,18 @@ TEST_F(move_validation, stored_moves_checked_against_the_position) {
         move m;
         bool valid;
     } const cases[] = {
-        {"a knight on no line, target empty", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", knight, true},
+        {"a knight on no line, target empty", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", knight,
+         true},
         {"a double step over an occupied square", "rnbqkbnr/pppppppp/8/8/8/4n3/PPPPPPPP/RNBQKBNR w KQkq -",
          double_step, false},
         {"a double step onto an occupied square", "rnbqkbnr/pppppppp/8/8/4n3/8/PPPPPPPP/RNBQKBNR w KQkq -",
          double_step, false},
-        {"a knight whose target now holds a piece", "rnbqkbnr/pppppppp/8/8/8/5n2/PPPPPPPP/RNBQKBNR w KQkq -", knight,
-         false},
+        {"a knight whose target now holds a piece", "rnbqkbnr/pppppppp/8/8/8/5n2/PPPPPPPP/RNBQKBNR w KQkq -",
+         knight, false},
         {"a slider whose path is now blocked", "4k3/8/8/8/8/8/8/R2NK3 w - -",
          make_move(from_fen("4k3/8/8/8/8/8/8/R3K3 w - -"), "a1", "e1"), false},
-        {"a pinned knight", "4k3/4r3/8/8/8/8/4N3/4K3 w - -", make_move(from_fen("4k3/8/8/8/8/8/4N3/4K3 w - -"), "e2", "f4"),
-         false},
+        {"a pinned knight", "4k3/4r3/8/8/8/8/4N3/4K3 w - -",
+         make_move(from_fen("4k3/8/8/8/8/8/4N3/4K3 w - -"), "e2", "f4"), false},
         {"a king move next to the enemy king", "8/8/8/8/8/3k4/8/4K3 w - -",
          make_move(from_fen("4k3/8/8/8/8/8/8/4K3 w - -"), "e1", "e2"), false},
         {"castling through an attacked square", "3rk3/8/8/8/8/8/8/R3K2R w KQ -",

@@ -39,13 +39,21 @@ inline unsigned int square_of(std::string_view name) {
 
 inline pieces::type piece_of_letter(char letter) {
     switch (std::tolower(static_cast<unsigned char>(letter))) {
-        case 'p': return pieces::pawn;
-        case 'n': return pieces::knight;
-        case 'b': return pieces::bishop;
-        case 'r': return pieces::rook;
-        case 'q': return pieces::queen;
-        case 'k': return pieces::king;
-        default: assert(!"bad piece letter"); return pieces::none;
+        case 'p':
+            return pieces::pawn;
+        case 'n':
+            return pieces::knight;
+        case 'b':
+            return pieces::bishop;
+        case 'r':
+            return pieces::rook;
+        case 'q':
+            return pieces::queen;
+        case 'k':
+            return pieces::king;
+        default:
+            assert(!"bad piece letter");
+            return pieces::none;
     }
 }
 
@@ -75,11 +83,20 @@ inline position from_fen(std::string const& fen) {
     p.castle[color::black] = 0;
     for (char ch : rights) {
         switch (ch) {
-            case 'K': p.castle[color::white] |= castles::kingside; break;
-            case 'Q': p.castle[color::white] |= castles::queenside; break;
-            case 'k': p.castle[color::black] |= castles::kingside; break;
-            case 'q': p.castle[color::black] |= castles::queenside; break;
-            default: break;
+            case 'K':
+                p.castle[color::white] |= castles::kingside;
+                break;
+            case 'Q':
+                p.castle[color::white] |= castles::queenside;
+                break;
+            case 'k':
+                p.castle[color::black] |= castles::kingside;
+                break;
+            case 'q':
+                p.castle[color::black] |= castles::queenside;
+                break;
+            default:
+                break;
         }
     }
     p.can_en_passant = en_passant == "-" ? 0 : static_cast<unsigned char>(square_of(en_passant));
@@ -88,7 +105,8 @@ inline position from_fen(std::string const& fen) {
 }
 
 // A move from its squares, with the flags and captured piece of the position.
-inline move make_move(position const& p, std::string_view from, std::string_view to, unsigned char flags = 0) {
+inline move make_move(position const& p, std::string_view from, std::string_view to,
+                      unsigned char flags = 0) {
     move m;
     m.u = 0;
     m.source = static_cast<unsigned char>(square_of(from));

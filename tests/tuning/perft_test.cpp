@@ -1,3 +1,5 @@
+#include "tuning/perft.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "core/config.hpp"
-#include "tuning/perft.hpp"
 #include "support/board_setup.hpp"
 
 namespace {
@@ -46,7 +47,8 @@ TEST_F(perft_driver, reports_each_depth_on_standard_error) {
         char const* const counts[] = {"20", "400", "8902"};
         for (int depth = 0; depth < 3; ++depth) {
             std::string const* block = &lines[static_cast<std::size_t>(depth) * 6];
-            EXPECT_EQ(block[0], "Calculating number of possible moves in " + std::to_string(depth + 1) + " plies:");
+            EXPECT_EQ(block[0],
+                      "Calculating number of possible moves in " + std::to_string(depth + 1) + " plies:");
             EXPECT_EQ(block[1], std::string("Moves: ") + counts[depth]);
             EXPECT_EQ(block[2].rfind("Took:  ", 0), 0U) << block[2];
             EXPECT_EQ(block[2].substr(block[2].size() - 3), " ms");
@@ -65,7 +67,8 @@ TEST_F(perft_driver, counting_step_gives_its_stack_back) {
     EXPECT_EQ(ctx.killers.m1.u, 0U);
     EXPECT_EQ(ctx.killers.m2.u, 0U);
     for (move_info const& entry : ctx.moves) ASSERT_EQ(entry.m.u, 0U);
-    position const p = test_support::from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    position const p =
+        test_support::from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     unsigned long long n = 0;
     perft<true>(ctx, 3, p, n);
     EXPECT_EQ(n, 97862U);
