@@ -136,8 +136,10 @@ void fill_king_attack() {
                 continue;
             }
             double const d = i - king_attack_offset[p];
-            uint64_t const v = truncate_to<uint64_t>(king_attack_min[p] + king_attack_rise[p] * std::pow(d, exponent));
-            king_attack[i].*field = cap < 0 || v > static_cast<uint64_t>(cap) ? wrap(cap) : wrap(static_cast<int64_t>(v));
+            uint64_t const v =
+                truncate_to<uint64_t>(king_attack_min[p] + king_attack_rise[p] * std::pow(d, exponent));
+            king_attack[i].*field =
+                cap < 0 || v > static_cast<uint64_t>(cap) ? wrap(cap) : wrap(static_cast<int64_t>(v));
         }
     }
 }
@@ -147,7 +149,8 @@ void fill_advanced_passed_pawn() {
         double const exponent = passed_pawn_advance_power.*p / 100.0;
         for (int f = 0; f < 8; ++f) {
             for (int k = 0; k < 6; ++k) {
-                advanced_passed_pawn[f][k].*p = truncate_to<short>((1.0 + std::pow(k, exponent)) * passed_pawn[f].*p);
+                advanced_passed_pawn[f][k].*p =
+                    truncate_to<short>((1.0 + std::pow(k, exponent)) * passed_pawn[f].*p);
             }
         }
     }
@@ -156,10 +159,10 @@ void fill_advanced_passed_pawn() {
 }  // namespace
 
 void update_derived() {
-    initial_material = material_values[pieces::queen] + material_values[pieces::pawn] * 8 +
-                       (material_values[pieces::knight] + material_values[pieces::bishop] +
-                        material_values[pieces::rook]) *
-                           2;
+    initial_material =
+        material_values[pieces::queen] + material_values[pieces::pawn] * 8 +
+        (material_values[pieces::knight] + material_values[pieces::bishop] + material_values[pieces::rook]) *
+            2;
     phase_transition_material_begin = 2 * initial_material.mg_;
     phase_transition_material_end = 1000;
     phase_transition_duration = wrap(phase_transition_material_begin - phase_transition_material_end);
@@ -168,7 +171,8 @@ void update_derived() {
                   mobility_knight_offset);
     fill_mobility(mobility_bishop, mobility_bishop_min, mobility_bishop_max, mobility_bishop_rise,
                   mobility_bishop_offset);
-    fill_mobility(mobility_rook, mobility_rook_min, mobility_rook_max, mobility_rook_rise, mobility_rook_offset);
+    fill_mobility(mobility_rook, mobility_rook_min, mobility_rook_max, mobility_rook_rise,
+                  mobility_rook_offset);
     fill_mobility(mobility_queen, mobility_queen_min, mobility_queen_max, mobility_queen_rise,
                   mobility_queen_offset);
 
@@ -194,7 +198,8 @@ bool sane() {
         for (int t = pieces::pawn; t < pieces::queen; ++t) {
             if (material_values[t].*p > material_values[t + 1].*p) return false;
         }
-        score const last_mobility[] = {mobility_knight[8], mobility_bishop[13], mobility_rook[14], mobility_queen[27]};
+        score const last_mobility[] = {mobility_knight[8], mobility_bishop[13], mobility_rook[14],
+                                       mobility_queen[27]};
         for (score const& s : last_mobility) {
             if (s.*p < 0) return false;
         }

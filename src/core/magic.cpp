@@ -58,6 +58,6 @@ void build(uint64_t* values, uint64_t const (&mask)[64], uint64_t const (&multip
 void init_magic() {
     build(rook_magic_values, rook_magic_mask, rook_magic_multiplier, rook_magic_shift, rook_magic_offsets,
           rook_attacks);
-    build(bishop_magic_values, bishop_magic_mask, bishop_magic_multiplier, bishop_magic_shift, bishop_magic_offsets,
-          bishop_attacks);
+    build(bishop_magic_values, bishop_magic_mask, bishop_magic_multiplier, bishop_magic_shift,
+          bishop_magic_offsets, bishop_attacks);
 }

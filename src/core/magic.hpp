@@ -43,8 +43,8 @@ void init_magic();
 // The squares a rook (bishop) on `square` attacks: each line up to and including the first
 // occupied square, or to the edge. Both colours block alike.
 inline uint64_t rook_magic(uint64_t square, uint64_t occupancy) {
-    uint64_t const index = ((occupancy & rook_magic_mask[square]) * rook_magic_multiplier[square]) >>
-                           rook_magic_shift[square];
+    uint64_t const index =
+        ((occupancy & rook_magic_mask[square]) * rook_magic_multiplier[square]) >> rook_magic_shift[square];
     return rook_magic_values[rook_magic_offsets[square] + index];
 }
 

@@ -66,8 +66,8 @@ void position::init_material() {
     for (int side = 0; side < 2; ++side) {
         material[side] = score();
         for (int t = pieces::pawn; t < pieces::king; ++t) {
-            material[side] += eval_values::material_values[t] *
-                              static_cast<short>(popcount(bitboards[side].b[t]));
+            material[side] +=
+                eval_values::material_values[t] * static_cast<short>(popcount(bitboards[side].b[t]));
         }
     }
 }
@@ -75,8 +75,10 @@ void position::init_material() {
 void position::init_eval() {
     base_eval = material[color::white] - material[color::black];
     for (int t = pieces::pawn; t <= pieces::king; ++t) {
-        for (uint64_t set = bitboards[color::white].b[t]; set;) base_eval += pst[color::white][t][bitscan_unset(set)];
-        for (uint64_t set = bitboards[color::black].b[t]; set;) base_eval -= pst[color::black][t][bitscan_unset(set)];
+        for (uint64_t set = bitboards[color::white].b[t]; set;)
+            base_eval += pst[color::white][t][bitscan_unset(set)];
+        for (uint64_t set = bitboards[color::black].b[t]; set;)
+            base_eval -= pst[color::black][t][bitscan_unset(set)];
     }
 }
 
@@ -118,7 +120,8 @@ bool position::verify() const {
 }
 
 std::string board_to_string(position const& p) {
-    static char const letters[2][7] = {{'.', 'P', 'N', 'B', 'R', 'Q', 'K'}, {'.', 'p', 'n', 'b', 'r', 'q', 'k'}};
+    static char const letters[2][7] = {{'.', 'P', 'N', 'B', 'R', 'Q', 'K'},
+                                       {'.', 'p', 'n', 'b', 'r', 'q', 'k'}};
     bool const bold = isatty(STDIN_FILENO);
     std::string const frame = " +-----------------+\n";
     std::string text = frame;

@@ -17,7 +17,7 @@ inline constexpr short has_castled = 4;
 // owns nothing. Invariants: the piece sets of both colours are disjoint, each colour has one king,
 // and b[0], b[7], king_pos, material, base_eval and pawn_hash agree with the piece sets.
 struct position {
-    short castle[2];               // per colour: castles::kingside | castles::queenside | castles::has_castled
+    short castle[2];  // per colour: castles::kingside | castles::queenside | castles::has_castled
     unsigned char can_en_passant;  // the square the last double step crossed, 0 for none
     uint64_t pawn_hash;            // xor of the pawn-structure keys of all pawns
     score material[2];             // per colour, kings excluded

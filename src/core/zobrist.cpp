@@ -38,7 +38,8 @@ uint64_t get_zobrist_hash(position const& p) {
     uint64_t hash = 0;
     for (int side = 0; side < 2; ++side) {
         for (int t = pieces::pawn; t <= pieces::king; ++t) {
-            for (uint64_t set = p.bitboards[side].b[t]; set;) hash ^= zobrist.pieces[side][t][bitscan_unset(set)];
+            for (uint64_t set = p.bitboards[side].b[t]; set;)
+                hash ^= zobrist.pieces[side][t][bitscan_unset(set)];
         }
         hash ^= zobrist.castle[side][p.castle[side]];
     }

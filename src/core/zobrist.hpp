@@ -74,7 +74,8 @@ inline uint64_t update_zobrist_hash(position const& p, uint64_t hash, move const
                 bool const kingside = (m.target & 7) == 6;
                 unsigned char const rook_from = rank | (kingside ? 7 : 0);
                 unsigned char const rook_to = rank | (kingside ? 5 : 3);
-                hash ^= zobrist.pieces[us][pieces::rook][rook_from] ^ zobrist.pieces[us][pieces::rook][rook_to];
+                hash ^=
+                    zobrist.pieces[us][pieces::rook][rook_from] ^ zobrist.pieces[us][pieces::rook][rook_to];
                 castle_us = castles::has_castled;
             } else {
                 castle_us &= castles::has_castled;

@@ -24,7 +24,8 @@ protected:
 template <size_t N>
 void expect_table(score const (&table)[N], std::vector<score> const& expected, char const* name) {
     ASSERT_EQ(N, expected.size()) << name;
-    for (size_t i = 0; i < N; ++i) EXPECT_EQ(table[i], expected[i]) << name << "[" << i << "] is " << table[i];
+    for (size_t i = 0; i < N; ++i)
+        EXPECT_EQ(table[i], expected[i]) << name << "[" << i << "] is " << table[i];
 }
 
 TEST_F(eval_values_test, derived_scalars_from_the_defaults) {
@@ -39,9 +40,11 @@ TEST_F(eval_values_test, derived_pawn_tables_from_the_defaults) {
     expect_table(doubled_pawn[0],
                  {{-7, -9}, {-8, -10}, {-9, -13}, {-10, -16}, {-10, -16}, {-9, -13}, {-8, -10}, {-7, -9}},
                  "doubled_pawn[0]");
-    expect_table(doubled_pawn[1], {{-9, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-9, 0}},
+    expect_table(doubled_pawn[1],
+                 {{-9, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-12, 0}, {-9, 0}},
                  "doubled_pawn[1]");
-    expect_table(passed_pawn, {{3, 8}, {3, 10}, {3, 10}, {3, 10}, {3, 10}, {3, 10}, {3, 10}, {3, 8}}, "passed_pawn");
+    expect_table(passed_pawn, {{3, 8}, {3, 10}, {3, 10}, {3, 10}, {3, 10}, {3, 10}, {3, 10}, {3, 8}},
+                 "passed_pawn");
     expect_table(isolated_pawn[0],
                  {{-15, -2}, {-19, -2}, {-22, -2}, {-26, -2}, {-26, -2}, {-22, -2}, {-19, -2}, {-15, -2}},
                  "isolated_pawn[0]");
@@ -53,7 +56,8 @@ TEST_F(eval_values_test, derived_pawn_tables_from_the_defaults) {
     expect_table(candidate_passed_pawn,
                  {{9, 18}, {9, 18}, {12, 24}, {15, 30}, {15, 30}, {12, 24}, {9, 18}, {9, 18}},
                  "candidate_passed_pawn");
-    expect_table(backward_pawn[0], {{-9, 0}, {-12, 0}, {-14, 0}, {-15, 0}, {-15, 0}, {-14, 0}, {-12, 0}, {-9, 0}},
+    expect_table(backward_pawn[0],
+                 {{-9, 0}, {-12, 0}, {-14, 0}, {-15, 0}, {-15, 0}, {-14, 0}, {-12, 0}, {-9, 0}},
                  "backward_pawn[0]");
     expect_table(backward_pawn[1],
                  {{-9, -7}, {-9, -9}, {-11, -9}, {-14, -10}, {-14, -10}, {-11, -9}, {-9, -9}, {-9, -7}},
@@ -71,12 +75,37 @@ TEST_F(eval_values_test, derived_mobility_from_the_defaults) {
                  {{0, -23}, {15, -23}, {30, -23}, {35, -13}, {35, -3}, {35, 4}, {35, 4}, {35, 4}, {35, 4}},
                  "mobility_knight");
     expect_table(mobility_bishop,
-                 {{-26, -63}, {-21, -53}, {-16, -43}, {-11, -33}, {-6, -23}, {-1, -13}, {4, -3}, {9, 0}, {14, 0},
-                  {19, 0}, {19, 0}, {19, 0}, {19, 0}, {19, 0}},
+                 {{-26, -63},
+                  {-21, -53},
+                  {-16, -43},
+                  {-11, -33},
+                  {-6, -23},
+                  {-1, -13},
+                  {4, -3},
+                  {9, 0},
+                  {14, 0},
+                  {19, 0},
+                  {19, 0},
+                  {19, 0},
+                  {19, 0},
+                  {19, 0}},
                  "mobility_bishop");
     expect_table(mobility_rook,
-                 {{-11, -56}, {-11, -56}, {-11, -56}, {-11, -50}, {-11, -44}, {-11, -38}, {-11, -32}, {-5, -26},
-                  {0, -20}, {0, -14}, {0, -8}, {0, -2}, {0, 0}, {0, 0}, {0, 0}},
+                 {{-11, -56},
+                  {-11, -56},
+                  {-11, -56},
+                  {-11, -50},
+                  {-11, -44},
+                  {-11, -38},
+                  {-11, -32},
+                  {-5, -26},
+                  {0, -20},
+                  {0, -14},
+                  {0, -8},
+                  {0, -2},
+                  {0, 0},
+                  {0, 0},
+                  {0, 0}},
                  "mobility_rook");
     std::vector<score> queen = {{-27, -57}, {-26, -18}};
     for (short i = 2; i < 28; ++i) queen.push_back(score(static_cast<short>(i - 27), 0));
@@ -88,8 +117,9 @@ TEST_F(eval_values_test, king_attack_from_the_defaults) {
         int index;
         score value;
     };
-    for (entry e : {entry{0, {0, 0}}, entry{20, {0, 0}}, entry{21, {1, 0}}, entry{30, {13, 0}}, entry{80, {106, 0}},
-                    entry{96, {139, 0}}, entry{97, {141, 1}}, entry{105, {158, 9}}, entry{199, {158, 103}}}) {
+    for (entry e :
+         {entry{0, {0, 0}}, entry{20, {0, 0}}, entry{21, {1, 0}}, entry{30, {13, 0}}, entry{80, {106, 0}},
+          entry{96, {139, 0}}, entry{97, {141, 1}}, entry{105, {158, 9}}, entry{199, {158, 103}}}) {
         EXPECT_EQ(king_attack[e.index], e.value) << e.index;
     }
 }
@@ -113,7 +143,7 @@ TEST_F(eval_values_test, floating_point_terms_saturate) {
     update_derived();
     EXPECT_EQ(advanced_passed_pawn[0][5], score(32767, -32768));
     EXPECT_EQ(advanced_passed_pawn[0][0], score(30000, -30000));
-    EXPECT_EQ(king_attack[199].mg(), 0);  // a negative rise bottoms out at zero
+    EXPECT_EQ(king_attack[199].mg(), 0);      // a negative rise bottoms out at zero
     EXPECT_EQ(king_attack[199].eg(), 30000);  // an overflowing power is capped
 }
 

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "core/platform.hpp"
+#include "core/square_names.hpp"
 
 namespace {
-
-constexpr uint64_t bit(int square) { return 1ULL << square; }
-constexpr int sq(char const* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 // The slow way: walk each line square by square up to the first occupied square.
 uint64_t walk(int square, uint64_t occupancy, int const (&directions)[4][2]) {
@@ -50,8 +48,8 @@ TEST_F(magic, matches_a_ray_walk_for_random_occupancies) {
 
 TEST_F(magic, book_cases) {
     EXPECT_EQ(popcount(rook_magic(sq("a1"), 0)), 14u);
-    uint64_t const blocked = bit(sq("a2")) | bit(sq("a3")) | bit(sq("a4")) | bit(sq("b1")) | bit(sq("c1")) |
-                             bit(sq("d1"));
+    uint64_t const blocked =
+        bit(sq("a2")) | bit(sq("a3")) | bit(sq("a4")) | bit(sq("b1")) | bit(sq("c1")) | bit(sq("d1"));
     EXPECT_EQ(rook_magic(sq("a1"), bit(sq("a4")) | bit(sq("d1"))), blocked);
     // Pieces behind the first blocker change nothing.
     EXPECT_EQ(rook_magic(sq("a1"), bit(sq("a4")) | bit(sq("a6")) | bit(sq("d1")) | bit(sq("f1"))), blocked);
@@ -65,7 +63,8 @@ TEST(magic_values, multipliers_map_every_subset_to_its_own_index) {
     for (int square = 0; square < 64; ++square) {
         for (auto [mask, multiplier, shift] :
              {std::tuple{rook_magic_mask[square], rook_magic_multiplier[square], rook_magic_shift[square]},
-              std::tuple{bishop_magic_mask[square], bishop_magic_multiplier[square], bishop_magic_shift[square]}}) {
+              std::tuple{bishop_magic_mask[square], bishop_magic_multiplier[square],
+                         bishop_magic_shift[square]}}) {
             std::vector<bool> seen(size_t{1} << (64 - shift));
             uint64_t subset = 0;
             do {

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/eval_values.hpp"
+#include "core/square_names.hpp"
 #include "core/tables.hpp"
 #include "core/zobrist.hpp"
 
 namespace {
-
-constexpr uint64_t bit(int square) { return 1ULL << square; }
-constexpr int sq(char const* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 class position_test : public ::testing::Test {
 protected:
@@ -56,22 +54,23 @@ TEST_F(position_test, update_derived_follows_edited_piece_sets) {
     EXPECT_EQ(p.king_pos[color::white], sq("e2"));
     EXPECT_EQ(p.material[color::white] - p.material[color::black],
               eval_values::material_values[pieces::queen]);
-    score const expected_eval = eval_values::material_values[pieces::queen] +
-                                pst[color::white][pieces::pawn][sq("e4")] - pst[color::white][pieces::pawn][sq("e2")] +
-                                pst[color::white][pieces::king][sq("e2")] - pst[color::white][pieces::king][sq("e1")] +
-                                pst[color::black][pieces::queen][sq("d8")];
+    score const expected_eval =
+        eval_values::material_values[pieces::queen] + pst[color::white][pieces::pawn][sq("e4")] -
+        pst[color::white][pieces::pawn][sq("e2")] + pst[color::white][pieces::king][sq("e2")] -
+        pst[color::white][pieces::king][sq("e1")] + pst[color::black][pieces::queen][sq("d8")];
     EXPECT_EQ(p.base_eval, expected_eval);
-    EXPECT_EQ(p.bitboards[color::white].b[7] & (bit(sq("d5")) | bit(sq("f5"))), bit(sq("d5")) | bit(sq("f5")));
+    EXPECT_EQ(p.bitboards[color::white].b[7] & (bit(sq("d5")) | bit(sq("f5"))),
+              bit(sq("d5")) | bit(sq("f5")));
     EXPECT_EQ(p.pawn_hash, position().pawn_hash ^ get_pawn_structure_hash(color::white, sq("e2")) ^
                                get_pawn_structure_hash(color::white, sq("e4")));
 }
 
 TEST_F(position_test, verify_reports_the_first_stale_field) {
-    for (auto spoil : {+[](position& p) { p.base_eval += score(1, 0); },
-                       +[](position& p) { p.pawn_hash ^= 1; },
-                       +[](position& p) { p.material[color::black] = score(); },
-                       +[](position& p) { p.bitboards[color::white].b[0] ^= bit(sq("e4")); },
-                       +[](position& p) { p.bitboards[color::white].b[7] = 0; }}) {
+    for (auto spoil :
+         {+[](position& p) { p.base_eval += score(1, 0); }, +[](position& p) { p.pawn_hash ^= 1; },
+          +[](position& p) { p.material[color::black] = score(); },
+          +[](position& p) { p.bitboards[color::white].b[0] ^= bit(sq("e4")); },
+          +[](position& p) { p.bitboards[color::white].b[7] = 0; }}) {
         position p;
         spoil(p);
         EXPECT_FALSE(p.verify());

@@ -3,19 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "core/platform.hpp"
+#include "core/square_names.hpp"
 
 namespace {
-
-constexpr uint64_t bit(int square) { return 1ULL << square; }
-
-// Squares named as in algebraic notation.
-constexpr int sq(char const* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 TEST(tables, pawn_control_stays_on_the_board) {
     EXPECT_EQ(pawn_control[0][sq("a2")], bit(sq("b3")));
     EXPECT_EQ(pawn_control[1][sq("h7")], bit(sq("g6")));
     EXPECT_EQ(pawn_control[0][sq("e4")], bit(sq("d5")) | bit(sq("f5")));
-    EXPECT_EQ(pawn_control[0][sq("e1")], bit(sq("d2")) | bit(sq("f2")));  // first rank filled by the same rule
+    EXPECT_EQ(pawn_control[0][sq("e1")],
+              bit(sq("d2")) | bit(sq("f2")));  // first rank filled by the same rule
     EXPECT_EQ(pawn_control[0][sq("e8")], 0u);
     EXPECT_EQ(pawn_control[1][sq("e1")], 0u);
 }

@@ -4,11 +4,9 @@
 
 #include "core/eval_values.hpp"
 #include "core/random.hpp"
+#include "core/square_names.hpp"
 
 namespace {
-
-constexpr uint64_t bit(int square) { return 1ULL << square; }
-constexpr int sq(char const* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 class zobrist_test : public ::testing::Test {
 protected:
@@ -97,7 +95,8 @@ TEST_F(zobrist_test, incremental_hash_matches_the_full_hash) {
         shift_piece(after, color::white, pieces::pawn, sq("e2"), sq("e4"));
         after.can_en_passant = static_cast<unsigned char>(sq("e3"));
         after.c = color::black;
-        cases.push_back({"double step", before, make(pieces::pawn, sq("e2"), sq("e4"), pieces::none, 4), after});
+        cases.push_back(
+            {"double step", before, make(pieces::pawn, sq("e2"), sq("e4"), pieces::none, 4), after});
 
         position reply = after;
         shift_piece(reply, color::black, pieces::knight, sq("g8"), sq("f6"));
@@ -115,7 +114,8 @@ TEST_F(zobrist_test, incremental_hash_matches_the_full_hash) {
         after.bitboards[color::white].b[pieces::rook] ^= bit(sq("a1"));
         after.castle[color::white] = 1;
         after.c = color::white;
-        cases.push_back({"rook capture", before, make(pieces::bishop, sq("f8"), sq("a1"), pieces::rook), after});
+        cases.push_back(
+            {"rook capture", before, make(pieces::bishop, sq("f8"), sq("a1"), pieces::rook), after});
     }
     {  // castling king side moves the rook and leaves the castled value 4
         position before;
@@ -138,7 +138,8 @@ TEST_F(zobrist_test, incremental_hash_matches_the_full_hash) {
         after.bitboards[color::black].b[pieces::pawn] ^= bit(sq("d5"));
         after.can_en_passant = 0;
         after.c = color::black;
-        cases.push_back({"en passant", before, make(pieces::pawn, sq("e5"), sq("d6"), pieces::pawn, 1), after});
+        cases.push_back(
+            {"en passant", before, make(pieces::pawn, sq("e5"), sq("d6"), pieces::pawn, 1), after});
     }
     {  // a capturing promotion into the corner removes Black's king-side right
         position before;

@@ -28,8 +28,8 @@ uint64_t line_mask(int square, int const (*directions)[2]) {
     for (int d = 0; d < 4; ++d) {
         int const dr = directions[d][0];
         int const df = directions[d][1];
-        for (int r = square / 8 + dr, f = square % 8 + df; r + dr >= 0 && r + dr < 8 && f + df >= 0 && f + df < 8;
-             r += dr, f += df) {
+        for (int r = square / 8 + dr, f = square % 8 + df;
+             r + dr >= 0 && r + dr < 8 && f + df >= 0 && f + df < 8; r += dr, f += df) {
             mask |= 1ULL << (r * 8 + f);
         }
     }
@@ -133,8 +133,8 @@ bool print_table(char const* name, int const (*directions)[2], std::mt19937_64& 
             std::fprintf(stderr, "%s: no multiplier found for square %d\n", name, square);
             return false;
         }
-        std::printf("%s0x%016llxULL,%s", square % 4 == 0 ? "    " : " ", static_cast<unsigned long long>(multiplier),
-                    square % 4 == 3 ? "\n" : "");
+        std::printf("%s0x%016llxULL,%s", square % 4 == 0 ? "    " : " ",
+                    static_cast<unsigned long long>(multiplier), square % 4 == 3 ? "\n" : "");
     }
     std::printf("};\n");
     return true;
