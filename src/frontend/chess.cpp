@@ -5,9 +5,13 @@
 #include <string_view>
 
 #include "core/config.hpp"
+#include "core/eval_values.hpp"
 #include "core/logger.hpp"
+#include "core/magic.hpp"
 #include "core/random.hpp"
 #include "core/unix.hpp"
+#include "core/zobrist.hpp"
+#include "tuning/perft.hpp"
 
 namespace {
 
@@ -22,6 +26,12 @@ void run_from_first_line() {
     // other line starts the xboard mode with that line as its first command.
 }
 
+// Counts the move trees of the initial position; perft caps the depth at 8.
+void run_perft() {
+    // The pawn-structure cache is sized from conf.pawn_hash_table_size here once the evaluation provides it.
+    perft<false>(999999);
+}
+
 struct mode_entry {
     std::string_view word;
     void (*run)();
@@ -30,6 +40,7 @@ struct mode_entry {
 // Exact, case-sensitive command words; the first match runs. A mode joins by
 // adding its word and entry function here.
 constexpr mode_entry modes[] = {
+    {"perft", &run_perft},
     {"", &run_from_first_line},
 };
 
@@ -52,11 +63,15 @@ int run_program(int argc, char const** argv) {
     logger::err() << "Valkorine";
     logger::err();
 
-    // The attack tables, piece-square tables and evaluation values are built here.
+    init_magic();
+    init_pst();
+    eval_values::init();
 
     seed_random();
 
-    // The Zobrist keys are drawn here, from the generator's fixed initial state.
+    // The keys come from the generator's fixed initial state, so hashes do
+    // not depend on the seed.
+    init_zobrist_tables();
 
     for (mode_entry const& mode : modes) {
         if (mode.word == command) {
