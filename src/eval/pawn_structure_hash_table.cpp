@@ -1,0 +1,67 @@
+#include "eval/pawn_structure_hash_table.hpp"
+
+#include <cassert>
+
+pawn_structure_hash_table pawn_hash_table;
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+uint64_t pack(score const* eval) {
+    auto const bits = [](short v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
+    return bits(eval[0].mg()) | bits(eval[1].mg()) << 16 | bits(eval[0].eg()) << 32 | bits(eval[1].eg()) << 48;
+}
+
+short part(uint64_t data, int index) { return static_cast<short>(static_cast<uint16_t>(data >> (16 * index))); }
+
+}  // namespace
+
+bool pawn_structure_hash_table::init(uint64_t size_mib) {
+    uint64_t const slots = size_mib * slots_per_mib;
+    if (data_ && size_ == slots) return true;
+    data_.reset();
+    size_ = slots;
+    data_ = std::make_unique<entry[]>(size_);  // value-initialised: every word zero
+    return true;
+}
+
+pawn_structure_hash_table::entry& pawn_structure_hash_table::slot(uint64_t key) const {
+    assert(size_ != 0);
+    return data_[key % size_];
+}
+
+void pawn_structure_hash_table::clear(uint64_t key) { slot(key).key.store(0, relaxed); }
+
+bool pawn_structure_hash_table::lookup(uint64_t key, score* eval, uint64_t& passed) const {
+    entry const& e = slot(key);
+    uint64_t const stored_key = e.key.load(relaxed);
+    uint64_t const data1 = e.data1.load(relaxed);
+    uint64_t const data2 = e.data2.load(relaxed);
+    if ((stored_key ^ data1 ^ data2) != key) {
+        count(misses_);
+        return false;
+    }
+    eval[0] = score(part(data1, 0), part(data1, 2));
+    eval[1] = score(part(data1, 1), part(data1, 3));
+    passed = data2;
+    count(hits_);
+    return true;
+}
+
+void pawn_structure_hash_table::store(uint64_t key, score const* eval, uint64_t passed) {
+    entry& e = slot(key);
+    uint64_t const data1 = pack(eval);
+    e.data1.store(data1, relaxed);
+    e.key.store(key ^ data1 ^ passed, relaxed);
+    e.data2.store(passed, relaxed);
+}
+
+pawn_structure_hash_table::stats pawn_structure_hash_table::get_stats(bool reset) {
+    stats const result{hits_.load(relaxed), misses_.load(relaxed)};
+    if (reset) {
+        hits_.store(0, relaxed);
+        misses_.store(0, relaxed);
+    }
+    return result;
+}

@@ -1,0 +1,65 @@
+#ifndef VALKORINE_EVAL_PAWN_STRUCTURE_HASH_TABLE_HPP
+#define VALKORINE_EVAL_PAWN_STRUCTURE_HASH_TABLE_HPP
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/score.hpp"
+
+// Pawn scores of both sides and the passed pawns, per pawn configuration. All search workers read
+// and write it at once without a lock: each slot stores its key XOR its two data words, so a slot
+// torn by concurrent writers fails the key check and reads as a miss. The words are relaxed
+// atomics, which compile to plain loads and stores.
+class pawn_structure_hash_table {
+public:
+    struct stats {
+        uint64_t hits;
+        uint64_t misses;
+    };
+
+    static constexpr uint64_t slots_per_mib = 32768;
+
+    // Sizes the table for size_mib MiB; the same size keeps the contents, another size gives a
+    // zeroed table. Call only while no search runs.
+    bool init(uint64_t size_mib);
+
+    // Forgets the structure's entry (zeroes its key), so evaluation values changed since it was
+    // stored are not reused. Call only while no search runs.
+    void clear(uint64_t key);
+
+    // On a hit, eval[0] and eval[1] receive White's and Black's pawn scores and passed the passed
+    // pawns of both colours; on a miss nothing is written.
+    bool lookup(uint64_t key, score* eval, uint64_t& passed) const;
+    void store(uint64_t key, score const* eval, uint64_t passed);
+
+    // The counters, cleared after the copy when reset is true. Exact only while no search runs.
+    stats get_stats(bool reset);
+
+    uint64_t size() const { return size_; }
+
+private:
+    struct entry {
+        std::atomic<uint64_t> key;    // pawn hash ^ data1 ^ data2
+        std::atomic<uint64_t> data1;  // mg0 | mg1 << 16 | eg0 << 32 | eg1 << 48 (0 White, 1 Black)
+        std::atomic<uint64_t> data2;  // passed pawns of both colours
+        std::atomic<uint64_t> data3;  // unused: keeps a slot at four words
+    };
+
+    // Counts from all workers: a relaxed load and store, not a locked add, so the hot path stays
+    // free of bus locks; a few lost counts while a search runs do not matter.
+    static void count(std::atomic<uint64_t>& counter) {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
+    entry& slot(uint64_t key) const;
+
+    mutable std::atomic<uint64_t> hits_{0};
+    mutable std::atomic<uint64_t> misses_{0};
+    std::unique_ptr<entry[]> data_;
+    uint64_t size_ = 0;
+};
+
+extern pawn_structure_hash_table pawn_hash_table;
+
+#endif
