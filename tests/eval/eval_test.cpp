@@ -1,0 +1,212 @@
+#include "eval/eval.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/detect_check.hpp"
+#include "core/eval_values.hpp"
+#include "core/moves.hpp"
+#include "core/util.hpp"
+#include "eval_fixture.hpp"
+
+namespace {
+
+using test_support::from_fen;
+using test_support::make_move;
+
+class evaluation : public eval_fixture {
+protected:
+    // Positions of seeded random games: all phases, every piece placement the move generator can
+    // reach, none chosen by hand.
+    static std::vector<position> const& random_positions() {
+        static std::vector<position> const positions = [] {
+            std::vector<position> out;
+            std::mt19937 rng(20240611);
+            for (int game = 0; game < 40; ++game) {
+                position p;
+                for (int ply = 0; ply < 160; ++ply) {
+                    check_map const check(p);
+                    move_info moves[max_moves];
+                    move_info* end = moves;
+                    calculate_moves(p, end, check);
+                    if (end == moves) break;
+                    apply_move(p, moves[rng() % static_cast<unsigned>(end - moves)].m);
+                    out.push_back(p);
+                }
+            }
+            return out;
+        }();
+        return positions;
+    }
+};
+
+short white_view(position const& p) {
+    short const value = evaluate_full(p);
+    return p.c == color::white ? value : static_cast<short>(-value);
+}
+
+// The rows of an explanation by name, each with the numbers after its name.
+std::map<std::string, std::vector<int>> rows_of(std::string const& text) {
+    std::map<std::string, std::vector<int>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t const bar = line.find('|');
+        if (bar == std::string::npos) continue;
+        std::string name = line.substr(0, bar);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        std::string numbers = line.substr(bar);
+        for (char& ch : numbers) {
+            if (ch == '|') ch = ' ';
+        }
+        std::istringstream in(numbers);
+        for (int v; in >> v;) rows[name].push_back(v);
+    }
+    return rows;
+}
+
+TEST_F(evaluation, start_position_is_worth_the_move_bonus_to_either_side) {
+    position p;
+    EXPECT_EQ(evaluate_full(p), eval_values::side_to_move.mg());
+    p.c = color::black;
+    EXPECT_EQ(evaluate_full(p), eval_values::side_to_move.mg());
+}
+
+TEST_F(evaluation, explanation_of_the_start_position) {
+    std::string const text = explain_eval(position());
+    std::istringstream lines(text);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    std::string const separator(67, '=');
+
+    ASSERT_GE(all.size(), 7u);
+    EXPECT_EQ(all[0], "                    |    White    |    Black    |       Total");
+    EXPECT_EQ(all[1], "         Term       |   MG   EG   |   MG   EG   |   MG   EG  Scaled");
+    EXPECT_EQ(all[2], separator);
+    EXPECT_EQ(all[3], "           Material |  3978  4188 |  3978  4188 |     0     0     0");
+    EXPECT_EQ(all[4], "                PST |             |             |     0     0     0");
+    EXPECT_EQ(all[all.size() - 2], separator);
+    EXPECT_EQ(all.back(), "              Total |             |             |     6     1     6");
+    EXPECT_NE(text.find("       Side to move |     6     1 |     0     0 |     6     1     6\n"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+
+    auto const rows = rows_of(text);
+    for (char const* absent : {"King attack", "Hanging pieces", "Passed pawns", "Absolute pins"}) {
+        EXPECT_EQ(rows.count(absent), 0u) << absent << " is zero for both colours";
+    }
+    EXPECT_EQ(explain_eval(position()), text) << "the record starts afresh at every call";
+}
+
+TEST_F(evaluation, explanation_adds_up_to_the_evaluation) {
+    for (position const& p : random_positions()) {
+        std::string const text = explain_eval(p);
+        if (text.rfind("Endgame: ", 0) == 0) {
+            EXPECT_EQ(text, "Endgame: " + std::to_string(white_view(p)) + "\n");
+            continue;
+        }
+        auto const rows = rows_of(text);
+        ASSERT_EQ(rows.at("Total").size(), 3u);
+        ASSERT_EQ(rows.at("Total")[2], white_view(p)) << text;
+
+        // Every term sits in a printed row: the rows' balances add up to the total.
+        short mg = 0, eg = 0;
+        for (auto const& [name, numbers] : rows) {
+            if (name == "Total" || name == "Term") continue;
+            mg = static_cast<short>(mg + numbers[numbers.size() - 3]);
+            eg = static_cast<short>(eg + numbers[numbers.size() - 2]);
+        }
+        EXPECT_EQ(mg, rows.at("Total")[0]) << text;
+        EXPECT_EQ(eg, rows.at("Total")[1]) << text;
+    }
+}
+
+TEST_F(evaluation, colours_exchanged_give_the_same_value_to_the_side_to_move) {
+    for (position const& p : random_positions()) {
+        position const m = mirrored(p);
+        ASSERT_EQ(evaluate_full(p), evaluate_full(m)) << explain_eval(p) << explain_eval(m);
+    }
+}
+
+TEST_F(evaluation, cached_pawn_terms_equal_a_fresh_computation) {
+    for (position const& p : random_positions()) {
+        pawn_hash_table.clear(p.pawn_hash);
+        std::string const fresh = explain_eval(p);
+        short const fresh_value = evaluate_full(p);  // stored by the explanation: a hit
+        pawn_hash_table.clear(p.pawn_hash);
+        EXPECT_EQ(evaluate_full(p), fresh_value);
+        ASSERT_EQ(explain_eval(p), fresh);
+    }
+    EXPECT_GT(pawn_hash_table.get_stats(true).hits, 0u);
+}
+
+struct term_case {
+    char const* fen;
+    char const* row;
+    std::vector<int> expected;  // White mg eg, Black mg eg
+};
+
+TEST_F(evaluation, single_terms) {
+    term_case const cases[] = {
+        {"4k3/8/8/8/8/8/8/2B1KB2 w - -", "Double bishop", {39, 36, 0, 0}},
+        {"4k3/8/8/8/8/8/8/1BB1KB2 w - -", "Double bishop", {39, 36, 0, 0}},  // counted once
+        // Two rooks on an open file see each other: both count as connected and as on the file.
+        {"4k3/1ppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Connected rooks", {8, 0, 0, 0}},
+        {"4k3/1ppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Rooks on open file", {36, 22, 0, 0}},
+        {"4k3/pppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Rooks on open file", {12, 16, 0, 0}},
+        {"4k3/8/8/8/8/8/8/R3K3 b - -", "Side to move", {0, 0, 6, 1}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " / " + c.row);
+        auto const rows = rows_of(explain_eval(from_fen(c.fen)));
+        ASSERT_EQ(rows.count(c.row), 1u);
+        std::vector<int> const& row = rows.at(c.row);
+        EXPECT_EQ(std::vector<int>(row.begin(), row.begin() + 4), c.expected);
+    }
+}
+
+// A pawn on its second rank needs five moves, its double step counting as one: a king six steps
+// from the promotion square catches it only when it moves first.
+TEST_F(evaluation, rule_of_the_square_counts_the_double_step) {
+    position p = from_fen("8/8/8/8/8/8/P5k1/4K3 w - -");
+    auto const white_to_move = rows_of(explain_eval(p)).at("Passed pawns");
+    p.c = color::black;
+    auto const black_to_move = rows_of(explain_eval(p)).at("Passed pawns");
+    EXPECT_EQ(white_to_move[0] - black_to_move[0], eval_values::rule_of_the_square.mg());
+    EXPECT_EQ(white_to_move[1] - black_to_move[1], eval_values::rule_of_the_square.eg());
+}
+
+struct move_case {
+    char const* fen;
+    char const* from;
+    char const* to;
+    unsigned char flags;
+    score gain;  // before tapering
+};
+
+TEST_F(evaluation, move_gain_from_material_and_square_values) {
+    move_case const cases[] = {
+        // A quiet move: only the moving piece's square values.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2", "e4", move_flags::pawn_double_move, score(15, 0)},
+        // Castling moves the rook too: h1 to f1, or a1 to d1.
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -", "e1", "g1", move_flags::castle, score(30 + 4, -30)},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -", "e1", "c1", move_flags::castle, score(20 + 6, -10)},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq -", "e8", "g8", move_flags::castle, score(30 + 4, -30)},
+        // En passant takes the pawn beside the source (d5: 10 in the middle game), not one on d6 (0).
+        {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6", "e5", "d6", move_flags::enpassant, score(-5 + 10 + 68, 73)},
+        // Taking a rook on a8 while promoting to a queen.
+        {"r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7", "a8", 0x28, score(5 - 3 + 474 - 1 + 1142 - 68, 584 - 30 + 1018 - 73)},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.from + c.to);
+        position const p = from_fen(c.fen);
+        short const phase = static_cast<short>(p.material[color::white].mg() + p.material[color::black].mg());
+        EXPECT_EQ(evaluate_move(p, make_move(p, c.from, c.to, c.flags)), c.gain.scale(phase));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "eval/pawn_structure_hash_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class pawn_cache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        table.init(1);
+        table.get_stats(true);
+    }
+
+    // A second hash that falls into the same slot as `key`.
+    uint64_t same_slot(uint64_t key) const { return key + table.size(); }
+
+    pawn_structure_hash_table table;
+    score const scores[2] = {score(-20, 7), score(32767, -32768)};
+    uint64_t const passed = 0x0000100000200000ULL;
+    uint64_t const key = 0x9E3779B97F4A7C15ULL;
+};
+
+TEST_F(pawn_cache, sized_in_mib_and_resized_only_when_the_size_changes) {
+    pawn_structure_hash_table sized;
+    sized.init(4);
+    EXPECT_EQ(sized.size(), 4u * 32768u);
+    sized.store(key, scores, passed);
+
+    sized.init(4);
+    score out[2];
+    uint64_t out_passed = 0;
+    EXPECT_TRUE(sized.lookup(key, out, out_passed)) << "the same size keeps the entries";
+
+    sized.init(2);
+    EXPECT_EQ(sized.size(), 2u * 32768u);
+    EXPECT_FALSE(sized.lookup(key, out, out_passed)) << "another size starts from a zeroed table";
+}
+
+TEST_F(pawn_cache, returns_what_was_stored_including_negative_and_extreme_parts) {
+    table.store(key, scores, passed);
+    score out[2];
+    uint64_t out_passed = 0;
+    ASSERT_TRUE(table.lookup(key, out, out_passed));
+    EXPECT_EQ(out[0], scores[0]);
+    EXPECT_EQ(out[1], scores[1]);
+    EXPECT_EQ(out_passed, passed);
+    EXPECT_EQ(table.get_stats(false).hits, 1u);
+}
+
+TEST_F(pawn_cache, another_structure_in_the_same_slot_misses_and_leaves_the_outputs_alone) {
+    table.store(key, scores, passed);
+    score out[2] = {score(1, 1), score(2, 2)};
+    uint64_t out_passed = 5;
+    EXPECT_FALSE(table.lookup(same_slot(key), out, out_passed));
+    EXPECT_EQ(out[0], score(1, 1));
+    EXPECT_EQ(out_passed, 5u);
+    EXPECT_EQ(table.get_stats(false).misses, 1u);
+}
+
+TEST_F(pawn_cache, clear_forgets_the_structure) {
+    table.store(key, scores, passed);
+    table.clear(key);
+    score out[2];
+    uint64_t out_passed = 0;
+    EXPECT_FALSE(table.lookup(key, out, out_passed));
+}
+
+TEST_F(pawn_cache, an_empty_slot_answers_the_pawnless_structure_with_zeros) {
+    score out[2] = {score(1, 1), score(1, 1)};
+    uint64_t out_passed = 1;
+    ASSERT_TRUE(table.lookup(0, out, out_passed));
+    EXPECT_EQ(out[0], score());
+    EXPECT_EQ(out[1], score());
+    EXPECT_EQ(out_passed, 0u);
+}
+
+TEST_F(pawn_cache, get_stats_resets_only_on_request) {
+    score out[2];
+    uint64_t out_passed = 0;
+    table.lookup(key, out, out_passed);
+    table.lookup(0, out, out_passed);
+    EXPECT_EQ(table.get_stats(false).misses, 1u);
+    auto const stats = table.get_stats(true);
+    EXPECT_EQ(stats.hits, 1u);
+    EXPECT_EQ(stats.misses, 1u);
+    EXPECT_EQ(table.get_stats(false).hits, 0u);
+    EXPECT_EQ(table.get_stats(false).misses, 0u);
+}
+
+// Writers race on a few slots with entries whose contents follow from their key; a reader must
+// never accept a mixture of two writes.
+TEST_F(pawn_cache, concurrent_writers_never_produce_a_hit_with_foreign_data) {
+    auto const scores_of = [](uint64_t k) {
+        return std::array<score, 2>{score(static_cast<short>(k), static_cast<short>(k >> 16)),
+                                    score(static_cast<short>(k >> 32), static_cast<short>(k >> 48))};
+    };
+    auto const passed_of = [](uint64_t k) { return k * 0x2545F4914F6CDD1DULL; };
+
+    std::atomic<int> foreign{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (uint64_t i = 0; i < 200000; ++i) {
+                uint64_t const k = (i % 4) + table.size() * ((i + t) % 7) + 1;  // 7 structures per slot
+                if ((i + t) % 2) {
+                    auto const s = scores_of(k);
+                    table.store(k, s.data(), passed_of(k));
+                } else {
+                    score out[2];
+                    uint64_t out_passed = 0;
+                    if (table.lookup(k, out, out_passed) &&
+                        (out[0] != scores_of(k)[0] || out[1] != scores_of(k)[1] || out_passed != passed_of(k))) {
+                        ++foreign;
+                    }
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(foreign.load(), 0);
+}
+
+}  // namespace
