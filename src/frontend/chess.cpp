@@ -11,6 +11,7 @@
 #include "core/random.hpp"
 #include "core/unix.hpp"
 #include "core/zobrist.hpp"
+#include "eval/pawn_structure_hash_table.hpp"
 #include "tuning/perft.hpp"
 
 namespace {
@@ -28,7 +29,7 @@ void run_from_first_line() {
 
 // Counts the move trees of the initial position; perft caps the depth at 8.
 void run_perft() {
-    // The pawn-structure cache is sized from conf.pawn_hash_table_size here once the evaluation provides it.
+    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size));
     perft<false>(999999);
 }
 
