@@ -1,0 +1,83 @@
+#include "search/hash.hpp"
+
+#include <cstring>
+
+#include "core/unix.hpp"
+
+hash transposition_table;
+
+hash::~hash() { release(); }
+
+uint64_t hash::table_size(unsigned int max_size) {
+    if (max_size < 9) return min_size;
+    uint64_t megabytes = 8;
+    while (megabytes * 2 < max_size) megabytes *= 2;
+    return megabytes << 20;
+}
+
+hash::bucket* hash::allocate(uint64_t size) { return static_cast<bucket*>(page_aligned_malloc(size)); }
+
+void hash::adopt(bucket* data, uint64_t size) {
+    data_ = data;
+    size_ = size;
+    bucket_count_ = size / bucket_bytes;
+    assert((bucket_count_ & (bucket_count_ - 1)) == 0);
+}
+
+void hash::release() {
+    aligned_free(data_);
+    data_ = nullptr;
+    size_ = 0;
+    bucket_count_ = 0;
+}
+
+bool hash::init(unsigned int max_size) {
+    init_size_ = max_size;
+    uint64_t const wanted = table_size(max_size);
+    uint64_t const previous = size_;
+
+    // Try beside the old table first, so that a failure can leave it in place; only then make room.
+    bucket* fresh = allocate(wanted);
+    if (!fresh && data_) {
+        release();
+        fresh = allocate(wanted);
+    }
+    if (fresh) {
+        release();
+        adopt(fresh, wanted);
+        return true;
+    }
+
+    // The old table had to go to make room, or there never was one: a search needs some table.
+    for (uint64_t const fallback : {previous, min_size}) {
+        if (fallback == 0 || fallback >= wanted) continue;
+        if (bucket* data = allocate(fallback)) {
+            adopt(data, fallback);
+            break;
+        }
+    }
+    return false;
+}
+
+bool hash::init_if_needed(unsigned int max_size) {
+    if (data_ && max_size == init_size_) return true;
+    return init(max_size);
+}
+
+void hash::clear_data() {
+    if (data_) std::memset(static_cast<void*>(data_), 0, size_);
+}
+
+hash::stats hash::get_stats(bool reset) {
+    stats const copy{
+        stats_.entries.load(std::memory_order_relaxed), stats_.hits.load(std::memory_order_relaxed),
+        stats_.best_move.load(std::memory_order_relaxed), stats_.misses.load(std::memory_order_relaxed),
+        stats_.index_collisions.load(std::memory_order_relaxed)};
+    if (reset) {
+        stats_.hits.store(0, std::memory_order_relaxed);
+        stats_.best_move.store(0, std::memory_order_relaxed);
+        stats_.misses.store(0, std::memory_order_relaxed);
+        stats_.index_collisions.store(0, std::memory_order_relaxed);
+    }
+    return copy;
+}
