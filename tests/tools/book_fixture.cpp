@@ -2,9 +2,20 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
+
+#include "book/book.hpp"
+#include "core/detect_check.hpp"
+#include "core/eval_values.hpp"
+#include "core/magic.hpp"
+#include "core/moves.hpp"
+#include "core/util.hpp"
+#include "core/zobrist.hpp"
 
 namespace book_fixture {
 
@@ -19,7 +30,50 @@ void check(sqlite3* db, int code, char const* what) {
     throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
 }
 
+std::string square_name(unsigned square) {
+    return {static_cast<char>('a' + square % 8), static_cast<char>('1' + square / 8)};
+}
+
 }  // namespace
+
+std::string move_text(move const& m) {
+    static char const promotion_letters[] = " pnbrqk";
+    std::string text = square_name(m.source) + square_name(m.target);
+    if (m.promotion() != pieces::none) text += promotion_letters[m.promotion()];
+    return text;
+}
+
+// The legal moves of p in the book's record order.
+std::vector<move> legal_moves(position const& p) {
+    move_info buffer[max_moves]{};
+    move_info* end = buffer;
+    calculate_moves(p, end, check_map(p));
+    std::vector<move> moves;
+    for (move_info const* it = buffer; it != end; ++it) moves.push_back(it->m);
+    std::sort(moves.begin(), moves.end(), BookMoveSort());
+    return moves;
+}
+
+namespace {
+
+move find_move(position const& p, std::string const& text) {
+    for (move const& m : legal_moves(p))
+        if (move_text(m) == text) return m;
+    throw std::invalid_argument("not a legal move: " + text);
+}
+
+}  // namespace
+
+game play(std::string_view path) {
+    game r;
+    std::istringstream words{std::string(path)};
+    for (std::string word; words >> word;) {
+        move const m = find_move(r.p, word);
+        apply_move(r.p, m);
+        r.history.push_back(m);
+    }
+    return r;
+}
 
 temp_dir::temp_dir() {
     char const* base = std::getenv("TMPDIR");
@@ -31,6 +85,17 @@ temp_dir::temp_dir() {
 temp_dir::~temp_dir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+void init_engine_tables() {
+    init_magic();
+    init_pst();
+    eval_values::init();
+    init_zobrist_tables();
+}
+
+void drop_root() {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
 }
 
 std::vector<unsigned char> encode_records(std::vector<record> const& records) {
@@ -71,6 +136,29 @@ void book_writer::add_row(std::string_view key, std::int64_t hash,
     int const code = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     check(db_, code, "insert");
+}
+
+void book_writer::add_position(std::string_view path, std::vector<move_record> const& records,
+                               record fallback) {
+    game const r = play(path);
+    std::vector<move> const moves = legal_moves(r.p);
+    std::vector<record> stored(moves.size(), fallback);
+    for (move_record const& given : records) {
+        auto const it = std::find(moves.begin(), moves.end(), find_move(r.p, given.move));
+        stored[static_cast<std::size_t>(it - moves.begin())] = given.value;
+    }
+    path_info const info = describe_path(path);
+    add_row(info.key, info.hash, encode_records(stored));
+}
+
+void book_writer::add_queued(std::string_view path) {
+    path_info const info = describe_path(path);
+    add_row(info.key, info.hash, std::nullopt);
+}
+
+path_info describe_path(std::string_view path) {
+    game const r = play(path);
+    return {book::history_to_string(r.history), static_cast<std::int64_t>(get_zobrist_hash(r.p))};
 }
 
 }  // namespace book_fixture

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/definitions.hpp"
+#include "core/position.hpp"
+
 struct sqlite3;
 
 // Builds opening-book files for tests, in the engine's stored format: a table
@@ -30,14 +33,33 @@ private:
     std::string path_;
 };
 
+// Builds the attack, piece-square and hash tables that replaying moves needs.
+void init_engine_tables();
+
+// Root may write to any file, so checks of files that cannot be written run
+// in a child process (a death test) that calls this first: as root it goes on
+// as the unprivileged user nobody; the folders on the way must let that user in.
+void drop_root();
+
+// Moves are written as from and to square plus an optional promotion letter
+// ("e2e4", "e7e8q"); a path is such moves separated by blanks, from the
+// initial position. A move that is not legal on the way throws
+// std::invalid_argument.
+std::string move_text(move const& m);
+
+struct game {
+    position p;
+    std::vector<move> history;
+};
+game play(std::string_view path);
+
 struct record {
     std::int16_t forecast;
     std::uint8_t search_depth;
     std::uint8_t eval_version;
 };
 
-// A record for one move, the move written as from and to square plus an
-// optional promotion letter ("e2e4", "e7e8q").
+// A record for one move, the move written as move_text() writes it.
 struct move_record {
     std::string move;
     record value;
@@ -73,8 +95,7 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The key and hash under which the engine stores the position after `path`;
-// throws std::invalid_argument for a move that is not legal on the way.
+// The key and hash under which the engine stores the position after `path`.
 struct path_info {
     std::string key;
     std::int64_t hash;

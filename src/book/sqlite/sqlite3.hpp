@@ -58,6 +58,9 @@ public:
     bool query_bind(std::string const& query, unsigned char const* data, std::uint64_t len,
                     bool report_errors);
 
+    // The connection's latest error text; empty when closed.
+    std::string error_text() const;
+
     [[noreturn]] void print_error(int code, std::string const& failed_query, char const* err_msg);
 
 private:

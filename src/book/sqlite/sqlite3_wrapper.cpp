@@ -138,19 +138,23 @@ bool database::query_bind(std::string const& query, unsigned char const* data, s
     return false;
 }
 
+std::string database::error_text() const {
+    if (!db_) return {};
+    // Another thread's call on this connection could replace the text while
+    // it is read.
+    sqlite3_mutex* mtx = sqlite3_db_mutex(db_);
+    sqlite3_mutex_enter(mtx);
+    char const* text = sqlite3_errmsg(db_);
+    std::string result = text ? text : "";
+    sqlite3_mutex_leave(mtx);
+    return result;
+}
+
 void database::print_error(int code, std::string const& failed_query, char const* err_msg) {
     logger::err() << "Database failure";
     logger::err() << "Error code: " << code;
-    if (err_msg) {
-        logger::err() << "Error string: " << err_msg;
-    } else if (db_) {
-        // Another thread's call on this connection could replace the text
-        // between reading and printing it.
-        sqlite3_mutex* mtx = sqlite3_db_mutex(db_);
-        sqlite3_mutex_enter(mtx);
-        if (char const* text = sqlite3_errmsg(db_)) logger::err() << "Error string: " << text;
-        sqlite3_mutex_leave(mtx);
-    }
+    std::string const text = err_msg ? err_msg : error_text();
+    if (!text.empty()) logger::err() << "Error string: " << text;
     if (!failed_query.empty()) logger::err() << "Failed query: " << failed_query;
     std::abort();
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+using book_fixture::drop_root;
 using book_fixture::temp_dir;
 
 auto const aborted = ::testing::KilledBySignal(SIGABRT);
@@ -194,11 +195,6 @@ TEST_F(wrapper_test, a_locked_database_is_waited_for) {
     EXPECT_EQ(count(), 2);
     release.join();
     sqlite3_close(other);
-}
-
-// Root may write anywhere; the read-only cases are checked as an ordinary user.
-void drop_root() {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
 }
 
 TEST_F(wrapper_test, a_file_that_cannot_be_written_opens_read_only) {

@@ -1,0 +1,168 @@
+#include "book/book.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "book/book_lookup.hpp"
+#include "book/sqlite/sqlite3.hpp"
+#include "core/detect_check.hpp"
+#include "core/logger.hpp"
+#include "core/moves.hpp"
+#include "core/unix.hpp"
+#include "core/util.hpp"
+#include "core/zobrist.hpp"
+
+namespace {
+
+// One character per square, a1 first. It holds no quote character.
+constexpr std::string_view square_alphabet =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.";
+static_assert(square_alphabet.size() == 64);
+
+std::string book_file(std::string const& book_dir) { return book_dir + "opening_book.db"; }
+
+int no_rows(void*, sqlite3_stmt*) { return 0; }
+
+// The stored hash: the 64 bits read as a signed number.
+std::int64_t stored_hash(position const& p) { return static_cast<std::int64_t>(get_zobrist_hash(p)); }
+
+}  // namespace
+
+class book::impl : public database {
+public:
+    explicit impl(std::string const& book_dir) : database(book_file(book_dir)) { keep_if_usable(book_dir); }
+
+    bool open_book(std::string const& book_dir) {
+        if (open(book_file(book_dir))) keep_if_usable(book_dir);
+        return is_open();
+    }
+
+    // True when a row was accepted; a position without moves has no entries.
+    bool lookup(position const& p, std::string const& sql, sql_param const& value, bool by_hash,
+                std::vector<book_entry>& result) {
+        cb_data d(result, p, by_hash);
+        bool const accepted = query_row(sql, get_cb, &d, true, {value}) && d.valid_;
+        if (!accepted) result.clear();
+        return accepted;
+    }
+
+    mutex mtx;
+
+private:
+    // SQLite opens any file, even one that is no book at all; such a file would
+    // stop the program at its first lookup, so it is not used.
+    void keep_if_usable(std::string const& book_dir) {
+        if (!is_open() || query_row("SELECT pos, hash, data FROM position LIMIT 0", no_rows, nullptr, false))
+            return;
+        logger::err() << "Opening book " << book_file(book_dir) << " not used: " << error_text();
+        close();
+    }
+};
+
+std::string move_to_book_string(move const& m) {
+    return {square_alphabet[m.source], square_alphabet[m.target]};
+}
+
+book::book(std::string const& book_dir) : impl_(std::make_unique<impl>(book_dir)) {}
+
+book::~book() = default;
+
+bool book::open(std::string const& book_dir) {
+    scoped_lock lock(impl_->mtx);
+    return impl_->open_book(book_dir);
+}
+
+void book::close() {
+    scoped_lock lock(impl_->mtx);
+    impl_->close();
+}
+
+bool book::is_open() const {
+    scoped_lock lock(impl_->mtx);
+    return impl_->is_open();
+}
+
+std::vector<book_entry> book::get_entries(position const& p, std::vector<move> const& history,
+                                          bool allow_transpositions) {
+    std::vector<book_entry> result;
+    {
+        scoped_lock lock(impl_->mtx);
+        if (!impl_->is_open()) return result;
+        std::string const key = history_to_string(history);
+        impl_->lookup(p, "SELECT data FROM position WHERE pos = ?1", std::string_view(key), false, result);
+    }
+    if (result.empty() && allow_transpositions) result = get_entries(p);
+    return result;
+}
+
+std::vector<book_entry> book::get_entries(position const& p) {
+    std::vector<book_entry> result;
+    scoped_lock lock(impl_->mtx);
+    if (impl_->is_open() &&
+        impl_->lookup(p, "SELECT data FROM position WHERE hash=?1", stored_hash(p), true, result))
+        report_transposition();
+    return result;
+}
+
+void book::mark_for_processing(std::vector<move> const& history) {
+    scoped_lock lock(impl_->mtx);
+    // A book that cannot be written still answers lookups; the games just
+    // are not queued.
+    if (!impl_->is_open() || impl_->is_read_only()) return;
+    impl_->query("BEGIN TRANSACTION;", nullptr, nullptr, true);
+    {
+        statement insert(*impl_, "INSERT OR IGNORE INTO position (pos, hash) VALUES (?1, ?2);", true);
+        position p;
+        std::string key;
+        for (move const& m : history) {
+            apply_move(p, m);
+            key += move_to_book_string(m);
+            insert.bind(1, std::string_view(key), true);
+            insert.bind(2, stored_hash(p), true);
+            insert.exec(true);
+        }
+    }
+    impl_->query("COMMIT TRANSACTION;", nullptr, nullptr, true);
+}
+
+std::string book::history_to_string(std::vector<move> const& history) {
+    return history_to_string(history.begin(), history.end());
+}
+
+std::string book::history_to_string(std::vector<move>::const_iterator begin,
+                                    std::vector<move>::const_iterator end) {
+    std::string key;
+    key.reserve(2 * static_cast<std::size_t>(end - begin));
+    for (auto it = begin; it != end; ++it) key += move_to_book_string(*it);
+    return key;
+}
+
+std::size_t legal_move_count(cb_data& d) {
+    if (!d.pm) {
+        d.pm = d.moves;
+        calculate_moves(d.p, d.pm, check_map(d.p));
+        std::sort(d.moves, d.pm, BookMoveSort());
+    }
+    return static_cast<std::size_t>(d.pm - d.moves);
+}
+
+void accept_row(cb_data& d, unsigned char const* data, std::uint64_t bytes) {
+    decode_entries(data, bytes, d.entries);
+    for (std::size_t i = 0; i < d.entries.size(); ++i) d.entries[i].m = d.moves[i].m;
+    // Stable: entries alike in forecast and depth keep the book's move order,
+    // so a seeded choice among them is repeatable.
+    std::stable_sort(d.entries.begin(), d.entries.end());
+    d.valid_ = true;
+}
+
+bool decode_entries(unsigned char const* data, std::uint64_t bytes, std::vector<book_entry>& entries) {
+    if (bytes % 4 != 0) return false;
+    for (std::uint64_t i = 0; i < bytes; i += 4) {
+        book_entry e;
+        e.forecast = static_cast<std::int16_t>(data[i] | data[i + 1] << 8);
+        e.search_depth = data[i + 2];
+        e.eval_version = data[i + 3];
+        entries.push_back(e);
+    }
+    return true;
+}

@@ -1,0 +1,87 @@
+#ifndef VALKORINE_BOOK_BOOK_HPP
+#define VALKORINE_BOOK_BOOK_HPP
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/definitions.hpp"
+#include "core/position.hpp"
+
+// The opening book: the SQLite file "opening_book.db" in the book folder.
+//
+// Table `position`: `pos` the book key of the move path that reaches the
+// position (unique), `hash` its Zobrist hash as a signed 64-bit integer, and
+// `data` NULL while the position waits for analysis, otherwise four bytes per
+// legal move in BookMoveSort order: forecast (signed 16-bit, little-endian,
+// side to move's view), search depth in plies, evaluation version (0 for a
+// value folded up from the position after the move). The records carry no
+// moves: a record's place in the order names its move.
+
+// One book move as the front ends receive it.
+struct book_entry {
+    move m{};
+    std::int16_t forecast = 0;
+    std::uint8_t search_depth = 0;
+    std::uint8_t eval_version = 0;
+
+    // Best first: greater forecast, then the shallower search.
+    bool operator<(book_entry const& o) const {
+        return forecast != o.forecast ? forecast > o.forecast : search_depth < o.search_depth;
+    }
+};
+
+// The order of a position's records: source square, target square, then the
+// promotion piece (none, knight, bishop, rook, queen). Total on legal moves.
+struct BookMoveSort {
+    bool operator()(move const& a, move const& b) const {
+        if (a.source != b.source) return a.source < b.source;
+        if (a.target != b.target) return a.target < b.target;
+        return a.promotion() < b.promotion();
+    }
+    bool operator()(move_info const& a, move_info const& b) const { return (*this)(a.m, b.m); }
+    bool operator()(book_entry const& a, book_entry const& b) const { return (*this)(a.m, b.m); }
+};
+
+// The two key characters of a move: source and target square. The four
+// promotions of one pawn share them.
+std::string move_to_book_string(move const& m);
+
+class book {
+public:
+    // Opens book_dir + "opening_book.db" when it exists; the book stays closed
+    // otherwise. book_dir is empty or ends with a slash.
+    explicit book(std::string const& book_dir);
+    ~book();
+    book(book const&) = delete;
+    book& operator=(book const&) = delete;
+
+    bool open(std::string const& book_dir);
+    void close();
+    bool is_open() const;
+
+    // Lookup by the move path from the initial position; p is where it leads.
+    // With allow_transpositions, a path not in the book is looked up by hash.
+    std::vector<book_entry> get_entries(position const& p, std::vector<move> const& history,
+                                        bool allow_transpositions);
+    // Lookup by the position's hash, whatever path reached it.
+    std::vector<book_entry> get_entries(position const& p);
+
+    // Queues every position along a game from the initial position for
+    // analysis; positions the book knows already are left alone.
+    void mark_for_processing(std::vector<move> const& history);
+
+    static std::string history_to_string(std::vector<move> const& history);
+    static std::string history_to_string(std::vector<move>::const_iterator begin,
+                                         std::vector<move>::const_iterator end);
+
+private:
+    class impl;
+    std::unique_ptr<impl> impl_;
+};
+
+// The entries as a table for the console, one line per entry in the given order.
+std::string entries_to_string(position const& p, std::vector<book_entry> const& entries);
+
+#endif
