@@ -1,0 +1,73 @@
+#ifndef VALKORINE_SEARCH_STATISTICS_HPP
+#define VALKORINE_SEARCH_STATISTICS_HPP
+
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <string>
+
+#include "core/time.hpp"
+
+// Node counts of the searches: full-width nodes per ply and quiescence nodes of the current
+// search, and running totals over all searches of the run; reports after each search and at the
+// end of self-play.
+//
+// All workers count into the one global instance without a lock. An increment is a relaxed load
+// and store, the cost of a plain increment: concurrent increments may lose counts, so the numbers
+// are approximate while several workers run. Read, print and reset only while no search runs.
+class statistics {
+public:
+    static constexpr int max_ply = 40;
+
+    statistics() = default;
+    statistics(statistics const&) = delete;
+    statistics& operator=(statistics const&) = delete;
+
+    // A full-width node at ply (1 to 39).
+    void node(int ply) {
+        assert(ply >= 0 && ply < max_ply);
+        count(full_width_nodes_[ply]);
+    }
+    void quiescence_node() { count(quiescence_nodes_); }
+
+    // Full-width nodes of the current search.
+    uint64_t nodes() const;
+    uint64_t quiescence_nodes() const { return quiescence_nodes_.load(std::memory_order_relaxed); }
+    uint64_t full_width_nodes(int ply) const {
+        return full_width_nodes_[ply].load(std::memory_order_relaxed);
+    }
+
+    // The selective depth: the last ply k such that every ply from 1 to k counted nodes.
+    int highest_depth() const;
+
+    // Adds the current search to the totals; its own counts stay.
+    void accumulate(duration const& elapsed);
+    // Clears the counts of the current search; with total also the totals.
+    void reset(bool total);
+
+    // The report of the current search, with the transposition table's and the pawn-structure
+    // cache's counters (both read with reset), on standard error.
+    void print(duration const& elapsed);
+    // The summary of the accumulated searches, on standard error.
+    void print_total() const;
+
+    // The texts of print and print_total, numbers grouped by the user's locale.
+    std::string report(duration const& elapsed);
+    std::string total_report() const;
+
+private:
+    static void count(std::atomic<uint64_t>& counter) {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
+    // The counters every worker writes, on cache lines of their own.
+    alignas(64) std::atomic<uint64_t> full_width_nodes_[max_ply] = {};
+    std::atomic<uint64_t> quiescence_nodes_{0};
+    alignas(64) uint64_t total_full_width_nodes_ = 0;
+    uint64_t total_quiescence_nodes_ = 0;
+    duration total_elapsed_;
+};
+
+extern statistics stats;
+
+#endif
