@@ -2,40 +2,19 @@
 // case in a search, where pawn structures repeat) and cold (every structure computed afresh),
 // on one thread and on several at once sharing the cache.
 
-#include <random>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
 #include "bench.hpp"
-#include "core/detect_check.hpp"
 #include "core/logger.hpp"
-#include "core/moves.hpp"
 #include "core/position.hpp"
 #include "core/time.hpp"
-#include "core/util.hpp"
 #include "eval/eval.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
+#include "support/random_positions.hpp"
 
 namespace {
-
-// Positions of seeded random games, all phases of the game.
-std::vector<position> fixed_positions() {
-    std::vector<position> out;
-    std::mt19937 rng(20240611);
-    for (int game = 0; game < 50; ++game) {
-        position p;
-        for (int ply = 0; ply < 120; ++ply) {
-            check_map const check(p);
-            move_info moves[max_moves];
-            move_info* end = moves;
-            calculate_moves(p, end, check);
-            if (end == moves) break;
-            apply_move(p, moves[rng() % static_cast<unsigned>(end - moves)].m);
-            out.push_back(p);
-        }
-    }
-    return out;
-}
 
 // Evaluates every position `rounds` times; a cold run first forgets each position's pawn entry.
 long long evaluate_all(std::vector<position> const& positions, int rounds, bool cold) {
@@ -73,7 +52,7 @@ void measure(std::vector<position> const& positions, bool cold, unsigned threads
 
 void run() {
     pawn_hash_table.init(16);
-    std::vector<position> const positions = fixed_positions();
+    std::vector<position> const positions = test_support::random_positions(50, 120);
     measure(positions, true, 1);
     measure(positions, false, 1);
     unsigned const cores = std::thread::hardware_concurrency();

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/detect_check.hpp"
 #include "core/eval_values.hpp"
-#include "core/moves.hpp"
-#include "core/util.hpp"
 #include "eval_fixture.hpp"
+#include "support/random_positions.hpp"
 
 namespace {
 
@@ -21,26 +18,8 @@ using test_support::make_move;
 
 class evaluation : public eval_fixture {
 protected:
-    // Positions of seeded random games: all phases, every piece placement the move generator can
-    // reach, none chosen by hand.
     static std::vector<position> const& random_positions() {
-        static std::vector<position> const positions = [] {
-            std::vector<position> out;
-            std::mt19937 rng(20240611);
-            for (int game = 0; game < 40; ++game) {
-                position p;
-                for (int ply = 0; ply < 160; ++ply) {
-                    check_map const check(p);
-                    move_info moves[max_moves];
-                    move_info* end = moves;
-                    calculate_moves(p, end, check);
-                    if (end == moves) break;
-                    apply_move(p, moves[rng() % static_cast<unsigned>(end - moves)].m);
-                    out.push_back(p);
-                }
-            }
-            return out;
-        }();
+        static std::vector<position> const positions = test_support::random_positions(40, 160);
         return positions;
     }
 };
