@@ -13,6 +13,9 @@ uint64_t pack(score const* eval) {
     return bits(eval[0].mg()) | bits(eval[1].mg()) << 16 | bits(eval[0].eg()) << 32 | bits(eval[1].eg()) << 48;
 }
 
+// A relaxed load and store, not a locked add: each pair has a single writer but for rare sharing.
+void count(std::atomic<uint64_t>& counter) { counter.store(counter.load(relaxed) + 1, relaxed); }
+
 short part(uint64_t data, int index) { return static_cast<short>(static_cast<uint16_t>(data >> (16 * index))); }
 
 }  // namespace
@@ -24,6 +27,12 @@ bool pawn_structure_hash_table::init(uint64_t size_mib) {
     size_ = slots;
     data_ = std::make_unique<entry[]>(size_);  // value-initialised: every word zero
     return true;
+}
+
+pawn_structure_hash_table::counters& pawn_structure_hash_table::thread_counters() const {
+    static std::atomic<unsigned> next_thread{0};
+    thread_local unsigned const pair = next_thread.fetch_add(1, relaxed) % counter_pairs;
+    return counters_[pair];
 }
 
 pawn_structure_hash_table::entry& pawn_structure_hash_table::slot(uint64_t key) const {
@@ -39,13 +48,13 @@ bool pawn_structure_hash_table::lookup(uint64_t key, score* eval, uint64_t& pass
     uint64_t const data1 = e.data1.load(relaxed);
     uint64_t const data2 = e.data2.load(relaxed);
     if ((stored_key ^ data1 ^ data2) != key) {
-        count(misses_);
+        count(thread_counters().misses);
         return false;
     }
     eval[0] = score(part(data1, 0), part(data1, 2));
     eval[1] = score(part(data1, 1), part(data1, 3));
     passed = data2;
-    count(hits_);
+    count(thread_counters().hits);
     return true;
 }
 
@@ -58,10 +67,14 @@ void pawn_structure_hash_table::store(uint64_t key, score const* eval, uint64_t 
 }
 
 pawn_structure_hash_table::stats pawn_structure_hash_table::get_stats(bool reset) {
-    stats const result{hits_.load(relaxed), misses_.load(relaxed)};
-    if (reset) {
-        hits_.store(0, relaxed);
-        misses_.store(0, relaxed);
+    stats result{0, 0};
+    for (counters& c : counters_) {
+        result.hits += c.hits.load(relaxed);
+        result.misses += c.misses.load(relaxed);
+        if (reset) {
+            c.hits.store(0, relaxed);
+            c.misses.store(0, relaxed);
+        }
     }
     return result;
 }

@@ -46,16 +46,20 @@ private:
         std::atomic<uint64_t> data3;  // unused: keeps a slot at four words
     };
 
-    // Counts from all workers: a relaxed load and store, not a locked add, so the hot path stays
-    // free of bus locks; a few lost counts while a search runs do not matter.
-    static void count(std::atomic<uint64_t>& counter) {
-        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
+    // Lookup counters, one pair per thread on its own cache line: all workers counting into one
+    // shared line would make every evaluation wait for that line. Threads beyond the number of
+    // pairs share them; a count lost to that while a search runs does not matter.
+    struct alignas(64) counters {
+        std::atomic<uint64_t> hits{0};
+        std::atomic<uint64_t> misses{0};
+    };
+    static constexpr unsigned counter_pairs = 64;
+
+    counters& thread_counters() const;
 
     entry& slot(uint64_t key) const;
 
-    mutable std::atomic<uint64_t> hits_{0};
-    mutable std::atomic<uint64_t> misses_{0};
+    mutable counters counters_[counter_pairs];
     std::unique_ptr<entry[]> data_;
     uint64_t size_ = 0;
 };
