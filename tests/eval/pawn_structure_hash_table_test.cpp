@@ -93,7 +93,7 @@ TEST_F(pawn_cache, get_stats_resets_only_on_request) {
 }
 
 // Writers race on a few slots with entries whose contents follow from their key; a reader must
-// never accept a mixture of two writes.
+// never accept a mixture of two writes, and the lookups of all threads add up.
 TEST_F(pawn_cache, concurrent_writers_never_produce_a_hit_with_foreign_data) {
     auto const scores_of = [](uint64_t k) {
         return std::array<score, 2>{score(static_cast<short>(k), static_cast<short>(k >> 16)),
@@ -123,6 +123,8 @@ TEST_F(pawn_cache, concurrent_writers_never_produce_a_hit_with_foreign_data) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(foreign.load(), 0);
+    auto const stats = table.get_stats(false);
+    EXPECT_EQ(stats.hits + stats.misses, 4u * 100000u) << "every thread's lookups are counted";
 }
 
 }  // namespace
