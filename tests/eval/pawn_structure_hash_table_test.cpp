@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -93,20 +94,29 @@ TEST_F(pawn_cache, get_stats_resets_only_on_request) {
 }
 
 // Writers race on a few slots with entries whose contents follow from their key; a reader must
-// never accept a mixture of two writes, and the lookups of all threads add up.
+// never accept a mixture of two writes, and the lookups of all threads add up. The keys are
+// random, as pawn hashes are: the key check is only as strong as the key's randomness.
 TEST_F(pawn_cache, concurrent_writers_never_produce_a_hit_with_foreign_data) {
     auto const scores_of = [](uint64_t k) {
-        return std::array<score, 2>{score(static_cast<short>(k), static_cast<short>(k >> 16)),
-                                    score(static_cast<short>(k >> 32), static_cast<short>(k >> 48))};
+        uint64_t const bits = k * 0x9E3779B97F4A7C15ULL;
+        return std::array<score, 2>{score(static_cast<short>(bits), static_cast<short>(bits >> 16)),
+                                    score(static_cast<short>(bits >> 32), static_cast<short>(bits >> 48))};
     };
     auto const passed_of = [](uint64_t k) { return k * 0x2545F4914F6CDD1DULL; };
+
+    // Seven structures for each of four slots.
+    std::vector<uint64_t> keys;
+    std::mt19937_64 rng(7);
+    for (uint64_t slot = 1; slot <= 4; ++slot) {
+        for (int i = 0; i < 7; ++i) keys.push_back(rng() / table.size() * table.size() + slot);
+    }
 
     std::atomic<int> foreign{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (uint64_t i = 0; i < 200000; ++i) {
-                uint64_t const k = (i % 4) + table.size() * ((i + t) % 7) + 1;  // 7 structures per slot
+                uint64_t const k = keys[(i * 7 + t) % keys.size()];
                 if ((i + t) % 2) {
                     auto const s = scores_of(k);
                     table.store(k, s.data(), passed_of(k));
