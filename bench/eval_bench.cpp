@@ -47,7 +47,8 @@ void measure(std::vector<position> const& positions, bool cold, unsigned threads
     logger::out() << "evaluate_full " << (cold ? "cold" : "warm") << " pawn cache, " << threads
                   << (threads == 1 ? " thread: " : " threads: ") << evaluations << " evaluations of "
                   << positions.size() << " positions in " << elapsed.milliseconds() << " ms, "
-                  << elapsed.get_items_per_second(evaluations) / 1000 << " k evaluations/s (checksum " << checksum << ")";
+                  << elapsed.get_items_per_second(evaluations) / 1000 << " k evaluations/s (checksum "
+                  << checksum << ")";
 }
 
 void run() {

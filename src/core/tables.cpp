@@ -189,8 +189,8 @@ constexpr std::array<std::array<square_sets, 2>, 2> rule_of_the_square_table() {
                     int const promotion = pawn_colour == 0 ? 56 + s % 8 : s % 8;
                     int moves = pawn_colour == 0 ? 7 - rank : rank;
                     if (rank == (pawn_colour == 0 ? 1 : 6)) --moves;  // the double step
-                    bool const caught = distance[k][promotion] <= moves + tempo ||
-                                        (tempo == 1 && distance[k][s] == 1);
+                    bool const caught =
+                        distance[k][promotion] <= moves + tempo || (tempo == 1 && distance[k][s] == 1);
                     if (caught) t[d][m][k] |= 1ULL << s;
                 }
             }

@@ -16,12 +16,18 @@ constexpr int max_recognised_men = 5;
 
 constexpr int piece_nibble(char letter) {
     switch (letter) {
-        case 'P': return 0;
-        case 'N': return 1;
-        case 'B': return 2;
-        case 'R': return 3;
-        case 'Q': return 4;
-        default: return -1;  // the king is not counted
+        case 'P':
+            return 0;
+        case 'N':
+            return 1;
+        case 'B':
+            return 2;
+        case 'R':
+            return 3;
+        case 'Q':
+            return 4;
+        default:
+            return -1;  // the king is not counted
     }
 }
 
@@ -52,7 +58,8 @@ bool is_light(uint64_t set) { return (set & light_squares) != 0; }
 
 // The end-game piece-square balance, White minus Black, without material.
 short pst_balance(position const& p) {
-    return static_cast<short>(p.base_eval.eg() + p.material[color::black].eg() - p.material[color::white].eg());
+    return static_cast<short>(p.base_eval.eg() + p.material[color::black].eg() -
+                              p.material[color::white].eg());
 }
 
 short fifth(short v) { return static_cast<short>(v / 5); }
@@ -101,8 +108,8 @@ int evaluate_KNBvK(position const& p, color::type strong) {
     if (y > 3) y = 7 - y;
     int const edge = std::min(x, y);
 
-    return 20522 - 45 * corner - king_distance[knight][weak_king] - 5 * king_distance[strong_king][weak_king] -
-           55 * edge;
+    return 20522 - 45 * corner - king_distance[knight][weak_king] -
+           5 * king_distance[strong_king][weak_king] - 55 * edge;
 }
 
 bool evaluate_endgame(position const& p, short& result) {

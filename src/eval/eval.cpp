@@ -133,7 +133,8 @@ void evaluate_pawns(position const& p, eval_results<Explain>& r) {
         for (color::type c : {white, black}) {
             uint64_t const own = p.bitboards[c].b[pieces::pawn];
             uint64_t const enemy = p.bitboards[opponent(c)].b[pieces::pawn];
-            for (uint64_t set = own; set;) pawn_scores[c] += evaluate_pawn(c, next_square(set), own, enemy, r.passed_pawns);
+            for (uint64_t set = own; set;)
+                pawn_scores[c] += evaluate_pawn(c, next_square(set), own, enemy, r.passed_pawns);
         }
         pawn_hash_table.store(p.pawn_hash, pawn_scores, r.passed_pawns);
     }
@@ -143,7 +144,8 @@ void evaluate_pawns(position const& p, eval_results<Explain>& r) {
 
 template <bool Explain>
 void evaluate_double_bishop(position const& p, eval_results<Explain>& r, color::type c) {
-    if (count(p.bitboards[c].b[pieces::bishop]) >= 2) add_score<eval_detail::double_bishop>(r, c, ev::double_bishop);
+    if (count(p.bitboards[c].b[pieces::bishop]) >= 2)
+        add_score<eval_detail::double_bishop>(r, c, ev::double_bishop);
 }
 
 // Own pawns on the three files in front of a king that has not left its side of the board, less
@@ -206,7 +208,7 @@ void evaluate_pieces(position const& p, eval_results<Explain>& r, color::type c)
         }
         add_score<eval_detail::king_tropism>(r, c, ev::tropism[t] * proximity[s][ek]);
     };
-    auto const outpost = [&](int s, score const (&bonus)[2]) {
+    auto const outpost = [&](int s, score const(&bonus)[2]) {
         if (has(outpost_squares, s) && !(enemy.b[pieces::pawn] & forward_pawn_attack[c][s])) {
             add_score<eval_detail::outposts>(r, c, bonus[has(own.b[7], s)]);
         }
@@ -216,7 +218,8 @@ void evaluate_pieces(position const& p, eval_results<Explain>& r, color::type c)
         if (!has(line_attacks, ek)) return;
         uint64_t const pinned = between_squares[s][ek] & enemy.b[0];
         if (pinned == 0 || (pinned & (pinned - 1)) != 0) return;
-        add_score<eval_detail::absolute_pins>(r, c, ev::absolute_pin[get_piece_on_square(p, them, bitscan(pinned))]);
+        add_score<eval_detail::absolute_pins>(
+            r, c, ev::absolute_pin[get_piece_on_square(p, them, bitscan(pinned))]);
     };
 
     for (uint64_t set = own.b[pieces::pawn]; set;) {
@@ -235,7 +238,8 @@ void evaluate_pieces(position const& p, eval_results<Explain>& r, color::type c)
 
     for (uint64_t set = own.b[pieces::bishop]; set;) {
         int const s = next_square(set);
-        uint64_t const attacks = bishop_magic(s, occupied & ~own.b[pieces::queen]);  // sees through its queens
+        uint64_t const attacks =
+            bishop_magic(s, occupied & ~own.b[pieces::queen]);  // sees through its queens
         note_attack(pieces::bishop, s, attacks, attacks);
         add_score<eval_detail::mobility>(r, c, ev::mobility_bishop[count(attacks & safe)]);
         pin(s, bishop_magic(s, own.b[0]));
@@ -258,7 +262,8 @@ void evaluate_pieces(position const& p, eval_results<Explain>& r, color::type c)
         uint64_t const file = file_set(s % 8);
         if (!(own.b[pieces::pawn] & file)) {
             bool const half_open = enemy.b[pieces::pawn] & file;
-            add_score<eval_detail::rooks_on_open_file>(r, c, half_open ? ev::rooks_on_half_open_file : ev::rooks_on_open_file);
+            add_score<eval_detail::rooks_on_open_file>(
+                r, c, half_open ? ev::rooks_on_half_open_file : ev::rooks_on_open_file);
         }
     }
 
@@ -274,8 +279,9 @@ void evaluate_pieces(position const& p, eval_results<Explain>& r, color::type c)
         pin(s, bishop_magic(s, own.b[0]) | rook_magic(s, own.b[0]));
     }
 
-    r.attacks[c][0] = r.attacks[c][pieces::pawn] | r.attacks[c][pieces::knight] | r.attacks[c][pieces::bishop] |
-                      r.attacks[c][pieces::rook] | r.attacks[c][pieces::queen] | possible_king_moves[p.king_pos[c]];
+    r.attacks[c][0] = r.attacks[c][pieces::pawn] | r.attacks[c][pieces::knight] |
+                      r.attacks[c][pieces::bishop] | r.attacks[c][pieces::rook] |
+                      r.attacks[c][pieces::queen] | possible_king_moves[p.king_pos[c]];
 }
 
 template <bool Explain>
@@ -307,23 +313,28 @@ void evaluate_king_attack(eval_results<Explain>& r, color::type to_move, color::
     uint64_t const bishop_lines = bishop_magic(ek, occupied);
     uint64_t const rook_lines = rook_magic(ek, occupied);
     int64_t const checks =
-        int64_t{count(a[pieces::knight] & possible_knight_moves[ek] & secure)} * ev::king_check_by_piece[pieces::knight] +
+        int64_t{count(a[pieces::knight] & possible_knight_moves[ek] & secure)} *
+            ev::king_check_by_piece[pieces::knight] +
         int64_t{count(a[pieces::bishop] & bishop_lines & secure)} * ev::king_check_by_piece[pieces::bishop] +
         int64_t{count(a[pieces::rook] & rook_lines & secure)} * ev::king_check_by_piece[pieces::rook] +
-        int64_t{count(a[pieces::queen] & (bishop_lines | rook_lines) & secure)} * ev::king_check_by_piece[pieces::queen];
+        int64_t{count(a[pieces::queen] & (bishop_lines | rook_lines) & secure)} *
+            ev::king_check_by_piece[pieces::queen];
 
     // Squares next to the king that only the king guards, and that c hits twice.
     uint64_t const undefended = possible_king_moves[ek] & ~own &
                                 ~(defence[pieces::pawn] | defence[pieces::knight] | defence[pieces::bishop] |
                                   defence[pieces::rook] | defence[pieces::queen]);
-    int64_t const backed_queen = count(undefended & a[pieces::queen] &
-                                       (a[pieces::pawn] | a[pieces::knight] | a[pieces::bishop] | a[pieces::rook]));
-    int64_t const backed_rook = count(undefended & a[pieces::rook] & rook_magic(ek, 0) &
-                                      (a[pieces::pawn] | a[pieces::knight] | a[pieces::bishop] | a[pieces::queen]));
+    int64_t const backed_queen =
+        count(undefended & a[pieces::queen] &
+              (a[pieces::pawn] | a[pieces::knight] | a[pieces::bishop] | a[pieces::rook]));
+    int64_t const backed_rook =
+        count(undefended & a[pieces::rook] & rook_magic(ek, 0) &
+              (a[pieces::pawn] | a[pieces::knight] | a[pieces::bishop] | a[pieces::queen]));
     int64_t const initiative = c == to_move ? 2 : 1;
 
     int64_t attack = base_king_attack[them][ek / 8] + r.king_attacker_sum[c] + checks +
-                     initiative * (ev::king_melee_attack_by_queen * backed_queen + ev::king_melee_attack_by_rook * backed_rook) -
+                     initiative * (ev::king_melee_attack_by_queen * backed_queen +
+                                   ev::king_melee_attack_by_rook * backed_rook) -
                      int64_t{r.pawn_shield[c]} * 10 / ev::king_attack_pawn_shield;
     attack = std::clamp<int64_t>(attack, 0, 199);
     add_score<eval_detail::king_attack>(r, c, ev::king_attack[attack]);
@@ -356,7 +367,8 @@ void evaluate_passed_pawns(position const& p, eval_results<Explain>& r, color::t
                                ev::passed_pawn_king_distance[1] * king_distance[front][k];
         add_score<eval_detail::passed_pawns>(r, c, ev::advanced_passed_pawn[s % 8][advance] + distance * w);
         if (has(unstoppable, s)) add_score<eval_detail::passed_pawns>(r, c, ev::rule_of_the_square * w);
-        if (!(doubled_pawns[c][s] & hindrance)) add_score<eval_detail::passed_pawns>(r, c, ev::passed_pawn_unhindered * w);
+        if (!(doubled_pawns[c][s] & hindrance))
+            add_score<eval_detail::passed_pawns>(r, c, ev::passed_pawn_unhindered * w);
     }
 }
 
@@ -396,8 +408,9 @@ public:
     }
 
     void colour_row(char const* name, score const (&s)[2]) {
-        text_ << std::setw(19) << name << " | " << std::setw(5) << s[white].mg() << " " << std::setw(5) << s[white].eg()
-              << " | " << std::setw(5) << s[black].mg() << " " << std::setw(5) << s[black].eg() << " | ";
+        text_ << std::setw(19) << name << " | " << std::setw(5) << s[white].mg() << " " << std::setw(5)
+              << s[white].eg() << " | " << std::setw(5) << s[black].mg() << " " << std::setw(5)
+              << s[black].eg() << " | ";
         total(s[white] - s[black]);
     }
 
@@ -411,7 +424,8 @@ public:
 
 private:
     void total(score s) {
-        text_ << std::setw(5) << s.mg() << " " << std::setw(5) << s.eg() << " " << std::setw(5) << scale(p_, s) << "\n";
+        text_ << std::setw(5) << s.mg() << " " << std::setw(5) << s.eg() << " " << std::setw(5)
+              << scale(p_, s) << "\n";
     }
 
     position const& p_;

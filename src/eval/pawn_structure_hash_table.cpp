@@ -10,13 +10,16 @@ constexpr auto relaxed = std::memory_order_relaxed;
 
 uint64_t pack(score const* eval) {
     auto const bits = [](short v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
-    return bits(eval[0].mg()) | bits(eval[1].mg()) << 16 | bits(eval[0].eg()) << 32 | bits(eval[1].eg()) << 48;
+    return bits(eval[0].mg()) | bits(eval[1].mg()) << 16 | bits(eval[0].eg()) << 32 |
+           bits(eval[1].eg()) << 48;
 }
 
 // A relaxed load and store, not a locked add: each pair has a single writer but for rare sharing.
 void count(std::atomic<uint64_t>& counter) { counter.store(counter.load(relaxed) + 1, relaxed); }
 
-short part(uint64_t data, int index) { return static_cast<short>(static_cast<uint16_t>(data >> (16 * index))); }
+short part(uint64_t data, int index) {
+    return static_cast<short>(static_cast<uint16_t>(data >> (16 * index)));
+}
 
 }  // namespace
 

@@ -25,7 +25,8 @@ std::optional<short> recognised(position const& p) {
 
 // The end-game piece-square balance, White minus Black, that the damped endings scale.
 short pst_balance(position const& p) {
-    return static_cast<short>(p.base_eval.eg() + p.material[color::black].eg() - p.material[color::white].eg());
+    return static_cast<short>(p.base_eval.eg() + p.material[color::black].eg() -
+                              p.material[color::white].eg());
 }
 
 enum class expect { draw, fifth, plus_100, minus_100, declined };
@@ -77,11 +78,21 @@ TEST_F(endgame, recognised_materials_and_their_values) {
         short const pos = pst_balance(p);
         std::optional<short> const value = recognised(p);
         switch (c.what) {
-            case expect::declined: EXPECT_FALSE(value.has_value()); break;
-            case expect::draw: EXPECT_EQ(value, std::optional<short>(0)); break;
-            case expect::fifth: EXPECT_EQ(value, std::optional<short>(static_cast<short>(pos / 5))); break;
-            case expect::plus_100: EXPECT_EQ(value, std::optional<short>(static_cast<short>(pos + 100))); break;
-            case expect::minus_100: EXPECT_EQ(value, std::optional<short>(static_cast<short>(pos - 100))); break;
+            case expect::declined:
+                EXPECT_FALSE(value.has_value());
+                break;
+            case expect::draw:
+                EXPECT_EQ(value, std::optional<short>(0));
+                break;
+            case expect::fifth:
+                EXPECT_EQ(value, std::optional<short>(static_cast<short>(pos / 5)));
+                break;
+            case expect::plus_100:
+                EXPECT_EQ(value, std::optional<short>(static_cast<short>(pos + 100)));
+                break;
+            case expect::minus_100:
+                EXPECT_EQ(value, std::optional<short>(static_cast<short>(pos - 100)));
+                break;
         }
     }
 }

@@ -21,7 +21,8 @@ protected:
 inline position mirrored(position const& p) {
     position m = p;
     for (int c = 0; c < 2; ++c) {
-        for (int t = pieces::pawn; t <= pieces::king; ++t) m.bitboards[1 - c].b[t] = __builtin_bswap64(p.bitboards[c].b[t]);
+        for (int t = pieces::pawn; t <= pieces::king; ++t)
+            m.bitboards[1 - c].b[t] = __builtin_bswap64(p.bitboards[c].b[t]);
     }
     m.castle[color::white] = p.castle[color::black];
     m.castle[color::black] = p.castle[color::white];

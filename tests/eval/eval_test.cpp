@@ -71,7 +71,8 @@ TEST_F(evaluation, explanation_of_the_start_position) {
     EXPECT_EQ(all[4], "                PST |             |             |     0     0     0");
     EXPECT_EQ(all[all.size() - 2], separator);
     EXPECT_EQ(all.back(), "              Total |             |             |     6     1     6");
-    EXPECT_NE(text.find("       Side to move |     6     1 |     0     0 |     6     1     6\n"), std::string::npos);
+    EXPECT_NE(text.find("       Side to move |     6     1 |     0     0 |     6     1     6\n"),
+              std::string::npos);
     EXPECT_EQ(text.back(), '\n');
 
     auto const rows = rows_of(text);
@@ -170,15 +171,21 @@ struct move_case {
 TEST_F(evaluation, move_gain_from_material_and_square_values) {
     move_case const cases[] = {
         // A quiet move: only the moving piece's square values.
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2", "e4", move_flags::pawn_double_move, score(15, 0)},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2", "e4", move_flags::pawn_double_move,
+         score(15, 0)},
         // Castling moves the rook too: h1 to f1, or a1 to d1.
-        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -", "e1", "g1", move_flags::castle, score(30 + 4, -30)},
-        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -", "e1", "c1", move_flags::castle, score(20 + 6, -10)},
-        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq -", "e8", "g8", move_flags::castle, score(30 + 4, -30)},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -", "e1", "g1", move_flags::castle,
+         score(30 + 4, -30)},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -", "e1", "c1", move_flags::castle,
+         score(20 + 6, -10)},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq -", "e8", "g8", move_flags::castle,
+         score(30 + 4, -30)},
         // En passant takes the pawn beside the source (d5: 10 in the middle game), not one on d6 (0).
-        {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6", "e5", "d6", move_flags::enpassant, score(-5 + 10 + 68, 73)},
+        {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6", "e5", "d6", move_flags::enpassant,
+         score(-5 + 10 + 68, 73)},
         // Taking a rook on a8 while promoting to a queen.
-        {"r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7", "a8", 0x28, score(5 - 3 + 474 - 1 + 1142 - 68, 584 - 30 + 1018 - 73)},
+        {"r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7", "a8", 0x28,
+         score(5 - 3 + 474 - 1 + 1142 - 68, 584 - 30 + 1018 - 73)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.from + c.to);

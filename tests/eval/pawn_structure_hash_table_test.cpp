@@ -124,7 +124,8 @@ TEST_F(pawn_cache, concurrent_writers_never_produce_a_hit_with_foreign_data) {
                     score out[2];
                     uint64_t out_passed = 0;
                     if (table.lookup(k, out, out_passed) &&
-                        (out[0] != scores_of(k)[0] || out[1] != scores_of(k)[1] || out_passed != passed_of(k))) {
+                        (out[0] != scores_of(k)[0] || out[1] != scores_of(k)[1] ||
+                         out_passed != passed_of(k))) {
                         ++foreign;
                     }
                 }
