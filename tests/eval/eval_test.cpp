@@ -149,6 +149,15 @@ TEST_F(evaluation, single_terms) {
     }
 }
 
+// A lone queen near the king is no attack yet; a rook joining it makes one.
+TEST_F(evaluation, king_attack_needs_two_attackers) {
+    auto const two = rows_of(explain_eval(from_fen("8/pp3ppp/4k3/8/8/2Q5/PPP2PPP/4R1K1 b - -")));
+    ASSERT_EQ(two.count("King attack"), 1u);
+    EXPECT_GT(two.at("King attack")[0], 0);
+    auto const one = rows_of(explain_eval(from_fen("8/pp3ppp/4k3/8/8/2Q5/PPP2PPP/6K1 b - -")));
+    EXPECT_EQ(one.count("King attack"), 0u);
+}
+
 // A pawn on its second rank needs five moves, its double step counting as one: a king six steps
 // from the promotion square catches it only when it moves first.
 TEST_F(evaluation, rule_of_the_square_counts_the_double_step) {
