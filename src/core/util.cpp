@@ -191,6 +191,10 @@ bool do_is_valid_move(position const& p, move const& m, check_map const& check) 
             return ((rook_magic(m.source, occupancy) | bishop_magic(m.source, occupancy)) & bit(m.target)) !=
                    0;
         case pieces::pawn:
+            // A table move of another position may be the other colour's pawn move: never backwards.
+            if ((c == color::white) != (m.target > m.source)) {
+                return false;
+            }
             if (m.flags & move_flags::pawn_double_move) {
                 unsigned int const passed = c == color::white ? m.source + 8U : m.source - 8U;
                 return !(occupancy & bit(passed));

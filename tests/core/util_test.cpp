@@ -187,6 +187,10 @@ TEST_F(move_validation, stored_moves_checked_against_the_position) {
          make_move(from_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6"), "e5", "d6", move_flags::enpassant), true},
         {"a piece of another type on the source", "4k3/8/8/8/8/8/8/B3K3 w - -",
          make_move(from_fen("4k3/8/8/8/8/8/8/R3K3 w - -"), "a1", "a5"), false},
+        {"the other colour's pawn step, backwards", "4k3/8/8/8/8/3P4/8/4K3 w - -",
+         make_move(from_fen("4k3/8/8/8/8/3p4/8/4K3 b - -"), "d3", "d2"), false},
+        {"the other colour's pawn capture, backwards", "4k3/8/8/4P3/3p4/8/8/4K3 w - -",
+         make_move(from_fen("4k3/8/8/4p3/3P4/8/8/4K3 b - -"), "e5", "d4"), false},
         {"double check, not the king", "4r1k1/8/8/8/8/3n4/8/R3K3 w - -",
          make_move(from_fen("4r1k1/8/8/8/8/3n4/8/R3K3 w - -"), "a1", "a2"), false},
     };

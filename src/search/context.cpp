@@ -1,0 +1,3 @@
+#include "search/context.hpp"
+
+context::context() : clock(0), moves(), move_ptr(moves), killers(), history_() {}
