@@ -5,6 +5,7 @@
 
 #include "core/definitions.hpp"
 #include "search/history.hpp"
+#include "search/seen_positions.hpp"
 
 // The longest line a worker examines: full-width nodes at plies 1 to 39
 // (at ply 40 the search hands over to quiescence), below them quiescence
@@ -34,6 +35,7 @@ struct context {
     // generator takes its region from move_ptr on and gives it back when done.
     move_info moves[move_buffer_size];
     move_info* move_ptr;
+    seen_positions seen;  // the game's history, then the positions of the line being searched
     killer_moves killers[2][killer_plies];  // by side to move and ply
     history history_;
 };

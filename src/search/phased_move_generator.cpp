@@ -1,15 +1,36 @@
 #include "search/phased_move_generator.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 
+#include "core/eval_values.hpp"
 #include "core/moves_captures.hpp"
 #include "core/moves_noncaptures.hpp"
 #include "core/util.hpp"
+#include "eval/eval.hpp"
 #include "search/see.hpp"
 
 MoveSort const moveSort{};
 
-phased_move_generator_base::phased_move_generator_base(context& ctx, position const& p, check_map const& check)
+void sort_moves(move_info* begin, move_info* end, position const& p) {
+    for (move_info* it = begin; it != end; ++it) {
+        move const& m = it->m;
+        long long key = evaluate_move(p, m);
+        if (m.captured_piece) {
+            // Victim first, by a margin no attacker and no positional gain can
+            // bridge; the attacker's value only breaks ties among victims.
+            key += 1000000LL * eval_values::material_values[m.captured_piece].mg() -
+                   eval_values::material_values[m.piece].mg();
+        }
+        // Tuned piece values could push a queen's key past the key's range.
+        it->sort = static_cast<int>(std::clamp<long long>(key, INT_MIN, INT_MAX));
+    }
+    std::sort(begin, end, moveSort);
+}
+
+phased_move_generator_base::phased_move_generator_base(context& ctx, position const& p,
+                                                       check_map const& check)
     : hash_move(),
       ctx_(ctx),
       p_(p),

@@ -76,9 +76,9 @@ protected:
     position const& p_;
     check_map const& check_;
     int phase_;
-    move_info* const begin_;       // the region's start
-    move_info* cursor_;            // next element of the current list
-    move_info* end_;               // end of the current list
+    move_info* const begin_;          // the region's start
+    move_info* cursor_;               // next element of the current list
+    move_info* end_;                  // end of the current list
     move_info* losing_captures_end_;  // the losing captures lie in [begin_, losing_captures_end_)
 };
 

@@ -55,7 +55,7 @@ TEST(history, reduce_halves_counters_keeping_them_above_zero) {
     move_info b_nine_times[9];
     for (auto& entry : b_nine_times) entry = {b, 0};
     g.record_cut(b_nine_times, b_nine_times + 9, color::white);  // b: cut 2, all 10
-    g.reduce();                                                   // b: cut 2, all 6
+    g.reduce();                                                  // b: cut 2, all 6
     EXPECT_EQ(g.get_value(b, color::white), 2 * always_cuts / 6);
 
     g.clear();

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/eval_values.hpp"
 #include "core/moves.hpp"
 #include "core/moves_captures.hpp"
 #include "core/moves_noncaptures.hpp"
 #include "core/util.hpp"
+#include "eval/eval.hpp"
 #include "search/see.hpp"
 #include "support/board_setup.hpp"
 
@@ -30,9 +32,9 @@ char const* const positions[] = {
     "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
     "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
-    "4k3/4r3/8/8/8/8/3PPP2/1b2K3 w - -",        // single check by the rook
-    "4k3/8/8/8/1b6/8/3P4/r3K1N1 w - -",         // pinned pawn, rook checks along the rank
-    "4k3/8/8/8/8/5n2/8/4K2r w - -",             // double check
+    "4k3/4r3/8/8/8/8/3PPP2/1b2K3 w - -",  // single check by the rook
+    "4k3/8/8/8/1b6/8/3P4/r3K1N1 w - -",   // pinned pawn, rook checks along the rank
+    "4k3/8/8/8/8/5n2/8/4K2r w - -",       // double check
     "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -",
     "3k4/8/8/q2pP2K/8/8/8/8 w - d6",
 };
@@ -70,9 +72,7 @@ std::vector<move> quiet_moves_of(position const& p) {
 
 bool is_legal(position const& p, move const& m) { return !m.empty() && validate_move(p, m); }
 
-bool good_capture(position const& p, move const& m) {
-    return m.captured_piece >= m.piece || see(p, m) >= 0;
-}
+bool good_capture(position const& p, move const& m) { return m.captured_piece >= m.piece || see(p, m) >= 0; }
 
 struct yielded {
     move m;
@@ -140,7 +140,9 @@ protected:
 
         bool const hash_legal = is_legal(p, hash);
         // Captures among the killers come with the captures.
-        auto const quiet_killer = [&](move const& k) { return is_legal(p, k) && !k.captured_piece && k != hash; };
+        auto const quiet_killer = [&](move const& k) {
+            return is_legal(p, k) && !k.captured_piece && k != hash;
+        };
         bool const k1 = quiet_killer(killers.m1);
         bool const k2 = quiet_killer(killers.m2) && killers.m2 != killers.m1;
         std::size_t i = 0;
@@ -292,8 +294,9 @@ TEST_F(phased_generation, quiescence_yields_captures_then_checks_or_evasions) {
             for (int kind = 0; kind < 4; ++kind) {
                 bool const pv = kind & 1;
                 bool const checks = kind & 2;
-                check_quiescence(p, hash, pv, checks,
-                                 std::string(fen) + (pv ? " PV" : " non-PV") + (checks ? " with checks" : ""));
+                check_quiescence(
+                    p, hash, pv, checks,
+                    std::string(fen) + (pv ? " PV" : " non-PV") + (checks ? " with checks" : ""));
             }
         }
     }
@@ -355,6 +358,8 @@ TEST_F(phased_generation, a_quiet_cut_teaches_the_history) {
 TEST_F(phased_generation, a_fresh_context_is_cleared) {
     EXPECT_EQ(ctx_->clock, 0);
     EXPECT_EQ(ctx_->move_ptr, ctx_->moves);
+    EXPECT_EQ(ctx_->seen.root_position(), 0u);
+    EXPECT_FALSE(ctx_->seen.is_two_fold(1, 4));
     EXPECT_TRUE(std::all_of(std::begin(ctx_->moves), std::end(ctx_->moves),
                             [](move_info const& mi) { return mi.m.empty(); }));
     for (auto const& side : ctx_->killers) {
@@ -367,8 +372,8 @@ TEST_F(phased_generation, a_fresh_context_is_cleared) {
 // Leaf counts through nested generators, with hash moves and killers that
 // change from node to node (often illegal where they arrive), equal those
 // of the plain generator: regions stack and come back intact.
-uint64_t leaves_by_generators(context& ctx, position const& p, int depth, int ply,
-                              killer_moves (&killers)[8], move (&last)[8]) {
+uint64_t leaves_by_generators(context& ctx, position const& p, int depth, int ply, killer_moves (&killers)[8],
+                              move (&last)[8]) {
     if (depth == 0) return 1;
     check_map const check(p);
     move_generator g(ctx, killers[ply], p, check);
@@ -452,6 +457,30 @@ TEST_F(phased_generation, a_node_without_room_for_its_moves_stops_the_program) {
     killer_moves const none{};
     ctx_->move_ptr = ctx_->moves + move_buffer_size - max_moves + 1;
     EXPECT_DEATH({ move_generator g(*ctx_, none, p, check); }, "max_moves");
+}
+
+TEST(root_order, captures_by_victim_then_attacker_then_every_move_by_its_gain) {
+    test_support::init_engine_tables();
+    // exd5 takes the queen, Qxb2 a pawn with the queen; the rest is quiet.
+    position const p = from_fen("4k3/8/8/3q4/4P3/8/1p6/Q3K3 w - -");
+    check_map const check(p);
+    move_info moves[max_moves] = {};
+    move_info* end = moves;
+    calculate_moves(p, end, check);
+    sort_moves(moves, end, p);
+
+    auto const& values = eval_values::material_values;
+    move const pawn_takes_queen = test_support::make_move(p, "e4", "d5");
+    move const queen_takes_pawn = test_support::make_move(p, "a1", "b2");
+    EXPECT_EQ(moves[0].m, pawn_takes_queen);
+    EXPECT_EQ(moves[0].sort, 1000000 * values[pieces::queen].mg() - values[pieces::pawn].mg() +
+                                 evaluate_move(p, pawn_takes_queen));
+    EXPECT_EQ(moves[1].m, queen_takes_pawn);
+    for (move_info* it = moves + 2; it != end; ++it) {
+        EXPECT_EQ(it->m.captured_piece, pieces::none);
+        EXPECT_EQ(it->sort, evaluate_move(p, it->m));
+        EXPECT_LE(it->sort, (it - 1)->sort);
+    }
 }
 
 }  // namespace

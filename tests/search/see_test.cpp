@@ -36,7 +36,8 @@ exchange_case const exchange_cases[] = {
     {"a quiet move onto a pawn-guarded square", "4k3/8/8/8/3p4/8/8/1N2K3 w - -", "b1", "c3", 0, -316},
     {"a quiet move onto a free square", "4k3/8/8/8/8/8/8/1N2K3 w - -", "b1", "c3", 0, 0},
     {"en passant wins the pawn", "4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5", "d6", move_flags::enpassant, 68},
-    {"Black's view: bishop takes a defended rook", "4k3/8/2b5/8/4R3/5P2/8/4K3 b - -", "c6", "e4", 0, 474 - 356},
+    {"Black's view: bishop takes a defended rook", "4k3/8/2b5/8/4R3/5P2/8/4K3 b - -", "c6", "e4", 0,
+     474 - 356},
     {"the defender's rook behind a rook joins in", "3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - -", "d2", "d5", 0,
      68 - 474},
 };
