@@ -60,15 +60,23 @@ struct option_spec {
 
 // In the order in which they are tested.
 constexpr option_spec options[] = {
-    {"--moves", option_kind::number, 0, INT_MAX, [](config& c, long long n, std::string const&) { c.max_moves = static_cast<uint32_t>(n); }},
-    {"--threads", option_kind::number, 1, INT_MAX, [](config& c, long long n, std::string const&) { c.thread_count = static_cast<uint32_t>(n); }},
-    {"--depth", option_kind::number, 1, 40, [](config& c, long long n, std::string const&) { c.depth = static_cast<int16_t>(n); }},
-    {"--quiescence", option_kind::number, 1, 40, [](config& c, long long n, std::string const&) { c.quiescence_depth = static_cast<uint8_t>(n); }},
-    {"--memory", option_kind::number, 1, INT_MAX, [](config& c, long long n, std::string const&) { c.memory = static_cast<uint32_t>(n); }},
-    {"--seed", option_kind::number, -1, INT_MAX, [](config& c, long long n, std::string const&) { c.random_seed = static_cast<int32_t>(n); }},
-    {"--logfile", option_kind::text, 0, 0, [](config& c, long long, std::string const& text) { c.logfile = text; }},
+    {"--moves", option_kind::number, 0, INT_MAX,
+     [](config& c, long long n, std::string const&) { c.max_moves = static_cast<uint32_t>(n); }},
+    {"--threads", option_kind::number, 1, INT_MAX,
+     [](config& c, long long n, std::string const&) { c.thread_count = static_cast<uint32_t>(n); }},
+    {"--depth", option_kind::number, 1, 40,
+     [](config& c, long long n, std::string const&) { c.depth = static_cast<int16_t>(n); }},
+    {"--quiescence", option_kind::number, 1, 40,
+     [](config& c, long long n, std::string const&) { c.quiescence_depth = static_cast<uint8_t>(n); }},
+    {"--memory", option_kind::number, 1, INT_MAX,
+     [](config& c, long long n, std::string const&) { c.memory = static_cast<uint32_t>(n); }},
+    {"--seed", option_kind::number, -1, INT_MAX,
+     [](config& c, long long n, std::string const&) { c.random_seed = static_cast<int32_t>(n); }},
+    {"--logfile", option_kind::text, 0, 0,
+     [](config& c, long long, std::string const& text) { c.logfile = text; }},
     {"--ponder", option_kind::flag, 0, 0, [](config& c, long long, std::string const&) { c.ponder = true; }},
-    {"--nobook", option_kind::flag, 0, 0, [](config& c, long long, std::string const&) { c.use_book = false; }},
+    {"--nobook", option_kind::flag, 0, 0,
+     [](config& c, long long, std::string const&) { c.use_book = false; }},
 };
 
 option_spec const* find_option(std::string const& arg) {
@@ -97,7 +105,8 @@ std::string config::parse_command_line(int argc, char const* const* argv, std::s
             value = argv[++i];
         }
         if (option->kind == option_kind::number) {
-            if (!read_number(value, number) || number < option->min || number > option->max) return "Invalid argument to " + arg;
+            if (!read_number(value, number) || number < option->min || number > option->max)
+                return "Invalid argument to " + arg;
         }
         option->apply(*this, number, value);
     }

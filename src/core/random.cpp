@@ -25,7 +25,8 @@ uint64_t get_random_unsigned_long_long() {
     random_unsigned_long_long_pos += 8;
     if (random_unsigned_long_long_pos > precomputed_random_data_size - 9) random_unsigned_long_long_pos = 0;
     uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | precomputed_random_data[random_unsigned_long_long_pos + i];
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | precomputed_random_data[random_unsigned_long_long_pos + i];
     return value;
 }
 

@@ -53,7 +53,8 @@ timespec deadline_after(timeval const& now, unsigned long long timeout_ms) {
         return deadline;
     }
     deadline.tv_sec = now.tv_sec + static_cast<time_t>(seconds);
-    long long nsec = static_cast<long long>(now.tv_usec) * 1000 + static_cast<long long>(timeout_ms % 1000) * 1000000;
+    long long nsec =
+        static_cast<long long>(now.tv_usec) * 1000 + static_cast<long long>(timeout_ms % 1000) * 1000000;
     if (nsec >= 1000000000) {
         nsec -= 1000000000;
         ++deadline.tv_sec;
@@ -110,10 +111,14 @@ void thread::join() {
 
 void init_rw_lock(pthread_rwlock_t& lock) { pthread_rwlock_init(&lock, nullptr); }
 
-scoped_shared_lock::scoped_shared_lock(pthread_rwlock_t& lock) : lock_(lock) { pthread_rwlock_rdlock(&lock_); }
+scoped_shared_lock::scoped_shared_lock(pthread_rwlock_t& lock) : lock_(lock) {
+    pthread_rwlock_rdlock(&lock_);
+}
 
 scoped_shared_lock::~scoped_shared_lock() { pthread_rwlock_unlock(&lock_); }
 
-scoped_exclusive_lock::scoped_exclusive_lock(pthread_rwlock_t& lock) : lock_(lock) { pthread_rwlock_wrlock(&lock_); }
+scoped_exclusive_lock::scoped_exclusive_lock(pthread_rwlock_t& lock) : lock_(lock) {
+    pthread_rwlock_wrlock(&lock_);
+}
 
 scoped_exclusive_lock::~scoped_exclusive_lock() { pthread_rwlock_unlock(&lock_); }

@@ -61,7 +61,8 @@ int64_t muldiv(int64_t v, int64_t mul, int64_t div) {
     cancel_common_factors(v, div);
 
     int64_t product;
-    if (!__builtin_mul_overflow(v, mul, &product) && !(product == INT64_MIN && div == -1)) return product / div;
+    if (!__builtin_mul_overflow(v, mul, &product) && !(product == INT64_MIN && div == -1))
+        return product / div;
 
     bool const negative = ((v < 0) != (mul < 0)) != (div < 0);
     uint64_t hi, lo;

@@ -39,10 +39,22 @@ public:
     constexpr duration operator-(duration const& o) const { return duration(d_ - o.d_); }
     constexpr duration operator*(int64_t f) const { return duration(d_ * f); }
     constexpr duration operator/(int64_t f) const { return duration(d_ / f); }
-    constexpr duration& operator+=(duration const& o) { d_ += o.d_; return *this; }
-    constexpr duration& operator-=(duration const& o) { d_ -= o.d_; return *this; }
-    constexpr duration& operator*=(int64_t f) { d_ *= f; return *this; }
-    constexpr duration& operator/=(int64_t f) { d_ /= f; return *this; }
+    constexpr duration& operator+=(duration const& o) {
+        d_ += o.d_;
+        return *this;
+    }
+    constexpr duration& operator-=(duration const& o) {
+        d_ -= o.d_;
+        return *this;
+    }
+    constexpr duration& operator*=(int64_t f) {
+        d_ *= f;
+        return *this;
+    }
+    constexpr duration& operator/=(int64_t f) {
+        d_ /= f;
+        return *this;
+    }
 
     constexpr auto operator<=>(duration const&) const = default;
 

@@ -1,3 +1,5 @@
+#include "core/unix.hpp"
+
 #include <sys/mman.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cstdio>
 
 #include "core/logger.hpp"
-#include "core/unix.hpp"
 
 uint64_t get_time() {
     timeval tv;
@@ -49,7 +50,8 @@ void* page_aligned_malloc(unsigned long long size) {
     uint64_t const pages = size / page + (size % page != 0) + 1;
     void* base = MAP_FAILED;
     if (pages <= SIZE_MAX / page) {
-        base = mmap(nullptr, static_cast<size_t>(pages * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base = mmap(nullptr, static_cast<size_t>(pages * page), PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     } else {
         errno = ENOMEM;
     }

@@ -12,9 +12,8 @@
 #include <pthread.h>
 #include <sys/time.h>
 
-#include <ctime>
-
 #include <cstdint>
+#include <ctime>
 
 class mutex {
 public:

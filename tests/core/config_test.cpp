@@ -1,8 +1,8 @@
+#include "core/config.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "core/config.hpp"
 
 namespace {
 
@@ -76,8 +76,9 @@ TEST(config_test, errors) {
 }
 
 TEST(config_test, accepted_values) {
-    parsed p = parse({"v", "--depth", "40", "--quiescence", "1", "--seed", "-1", "--memory", "4096", "--threads", "3",
-                      "--moves", "abc", "--logfile", "-log", "--ponder", "--nobook", "uci"});
+    parsed p =
+        parse({"v", "--depth", "40", "--quiescence", "1", "--seed", "-1", "--memory", "4096", "--threads",
+               "3", "--moves", "abc", "--logfile", "-log", "--ponder", "--nobook", "uci"});
     EXPECT_EQ(p.error, "");
     EXPECT_EQ(p.command, "uci");
     EXPECT_EQ(p.c.depth, 40);
@@ -85,7 +86,7 @@ TEST(config_test, accepted_values) {
     EXPECT_EQ(p.c.random_seed, -1);
     EXPECT_EQ(p.c.memory, 4096u);  // no cap on an explicit value
     EXPECT_EQ(p.c.thread_count, 3u);
-    EXPECT_EQ(p.c.max_moves, 0u);   // letters read as 0
+    EXPECT_EQ(p.c.max_moves, 0u);    // letters read as 0
     EXPECT_EQ(p.c.logfile, "-log");  // a value may start with a dash
     EXPECT_TRUE(p.c.ponder);
     EXPECT_FALSE(p.c.use_book);
@@ -96,8 +97,9 @@ TEST(config_test, numbers_read_like_atoi_within_range) {
         char const* text;
         int32_t seed;
     } const cases[] = {
-        {"5", 5}, {"  12", 12}, {"+7", 7}, {"12abc", 12}, {"", 0}, {"x9", 0}, {"-1", -1},
-        {"2147483647", 2147483647}, {"0005", 5}, {"0x10", 0}, {"\t3", 3},
+        {"5", 5},    {"  12", 12}, {"+7", 7},  {"12abc", 12},
+        {"", 0},     {"x9", 0},    {"-1", -1}, {"2147483647", 2147483647},
+        {"0005", 5}, {"0x10", 0},  {"\t3", 3},
     };
     for (auto const& c : cases) {
         parsed const p = parse({"v", "--seed", c.text});

@@ -1,3 +1,5 @@
+#include "core/logger.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <set>
 #include <sstream>
 
-#include "core/logger.hpp"
 #include "core/unix.hpp"
 
 namespace {
@@ -109,7 +110,8 @@ TEST_F(logger_test, concurrent_lines_never_splice) {
     std::set<std::string> expected_out, expected_err;
     for (int id = 0; id < 6; ++id) {
         for (int i = 0; i < 300; ++i) {
-            expected_out.insert("info thread " + std::to_string(id) + " line " + std::to_string(i) + " pv e2e4 e7e5 g1f3");
+            expected_out.insert("info thread " + std::to_string(id) + " line " + std::to_string(i) +
+                                " pv e2e4 e7e5 g1f3");
             expected_err.insert("Best: " + std::to_string(id) + " " + std::to_string(i));
         }
     }
@@ -127,7 +129,8 @@ TEST_F(logger_test, concurrent_lines_never_splice) {
     EXPECT_EQ(std::set<std::string>(err_lines.begin(), err_lines.end()), expected_err);
     EXPECT_EQ(err_lines.size(), expected_err.size());
     EXPECT_EQ(file_lines.size(), expected_out.size() + expected_err.size());
-    for (std::string const& line : file_lines) EXPECT_TRUE(expected_out.count(line) || expected_err.count(line)) << line;
+    for (std::string const& line : file_lines)
+        EXPECT_TRUE(expected_out.count(line) || expected_err.count(line)) << line;
 }
 
 }  // namespace

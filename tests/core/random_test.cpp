@@ -1,16 +1,18 @@
+#include "core/random.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "core/random.hpp"
 #include "core/unix.hpp"
 
 namespace {
 
 uint64_t table_value_at(std::size_t pos) {
     uint64_t value = 0;
-    for (std::size_t i = 0; i < 8; ++i) value |= static_cast<uint64_t>(precomputed_random_data[pos + i]) << (8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        value |= static_cast<uint64_t>(precomputed_random_data[pos + i]) << (8 * i);
     return value;
 }
 
@@ -19,11 +21,9 @@ TEST(random_test, first_value_after_seeding) {
         unsigned long long seed;
         std::size_t first_pos;
     } const cases[] = {
-        {0, 3848},
-        {27343, 31191},  // the last eight bytes that a draw may read
-        {27344, 0},      // fewer than eight left: wraps
-        {31200, 3848},
-        {1700000000000000ULL, (1700000000000000ULL + 3840) % 31200 + 8},
+        {0, 3848},     {27343, 31191},  // the last eight bytes that a draw may read
+        {27344, 0},                     // fewer than eight left: wraps
+        {31200, 3848}, {1700000000000000ULL, (1700000000000000ULL + 3840) % 31200 + 8},
     };
     for (auto const& c : cases) {
         init_random(c.seed);

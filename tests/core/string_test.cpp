@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/string.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,20 +47,14 @@ TEST(to_int_test, long_long_reads_and_clamps) {
         bool ok;
         long long value;
     } const cases[] = {
-        {"010", true, 8},
-        {"0x10", true, 16},
-        {"0X1f", true, 31},
-        {"09", true, 0},
-        {"   42", true, 42},
-        {"12abc", true, 12},
-        {"-5", true, -5},
-        {"+7", true, 7},
+        {"010", true, 8},      {"0x10", true, 16},
+        {"0X1f", true, 31},    {"09", true, 0},
+        {"   42", true, 42},   {"12abc", true, 12},
+        {"-5", true, -5},      {"+7", true, 7},
         {"5000", true, 1000},   // above max
         {"-5000", true, -100},  // below min
-        {"abc", false, 77},
-        {"", false, 77},
-        {"-", false, 77},
-        {"99999999999999999999", false, 77},  // overflow
+        {"abc", false, 77},    {"", false, 77},
+        {"-", false, 77},      {"99999999999999999999", false, 77},  // overflow
     };
     for (auto const& c : cases) {
         long long value = 77;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/time.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,19 +12,16 @@ TEST(duration_test, unit_conversions_truncate_toward_zero) {
         duration span;
         int64_t ticks;
     } const made[] = {
-        {duration::milliseconds(1500), 1500000},
-        {duration::picoseconds(2000000), 2},
-        {duration::nanoseconds(1999), 1},
-        {duration::seconds(3), 3000000},
-        {duration::minutes(2), 120000000},
-        {duration::hours(1), 3600000000},
+        {duration::milliseconds(1500), 1500000}, {duration::picoseconds(2000000), 2},
+        {duration::nanoseconds(1999), 1},        {duration::seconds(3), 3000000},
+        {duration::minutes(2), 120000000},       {duration::hours(1), 3600000000},
     };
     for (auto const& c : made) EXPECT_EQ(c.span.ticks(), c.ticks);
 
     EXPECT_EQ(duration::milliseconds(1500).milliseconds(), 1500);
-    EXPECT_EQ(duration::nanoseconds(1999000).milliseconds(), 1);                   // 1,999 ticks
-    EXPECT_EQ((-duration::nanoseconds(1500000)).milliseconds(), -1);               // -1,500 ticks
-    EXPECT_EQ(duration::picoseconds(3000000).nanoseconds(), 3000);                 // 3 ticks
+    EXPECT_EQ(duration::nanoseconds(1999000).milliseconds(), 1);      // 1,999 ticks
+    EXPECT_EQ((-duration::nanoseconds(1500000)).milliseconds(), -1);  // -1,500 ticks
+    EXPECT_EQ(duration::picoseconds(3000000).nanoseconds(), 3000);    // 3 ticks
     EXPECT_EQ(duration::seconds(1).picoseconds(), 1000000000000LL);
     EXPECT_EQ((duration::hours(2) + duration::minutes(59)).hours(), 2);
     EXPECT_EQ(duration::seconds(3599).minutes(), 59);
@@ -96,7 +93,8 @@ TEST(muldiv_test, exact_where_it_fits_saturated_where_it_does_not) {
         {max, max, 7, max},
         {min, min, 1, max},
     };
-    for (auto const& c : cases) EXPECT_EQ(muldiv(c.v, c.mul, c.div), c.want) << c.v << " * " << c.mul << " / " << c.div;
+    for (auto const& c : cases)
+        EXPECT_EQ(muldiv(c.v, c.mul, c.div), c.want) << c.v << " * " << c.mul << " / " << c.div;
 }
 
 TEST(muldiv_test, large_spans_convert_without_wrapping) {

@@ -66,7 +66,7 @@ TEST(condition_test, signal_before_wait_is_kept_once) {
     scoped_lock lock(m);
     c.signal(lock);
     timestamp const start;
-    c.wait(lock);  // returns at once: the signal was remembered
+    c.wait(lock);      // returns at once: the signal was remembered
     c.wait(lock, 50);  // the flag is consumed: this one times out
     EXPECT_GE(timestamp() - start, duration::milliseconds(45));
     EXPECT_LT(timestamp() - start, duration::seconds(5));
@@ -129,13 +129,12 @@ TEST(bitscan_test, unset_walks_the_set_upwards) {
     EXPECT_EQ(bitscan_unset(set), 7u);
     EXPECT_EQ(bitscan_unset(set), 63u);
     EXPECT_EQ(set, 0u);
-    for (uint64_t bit = 0; bit < 64; ++bit) EXPECT_EQ(bitscan((1ULL << bit) | (bit < 63 ? ~0ULL << (bit + 1) : 0)), bit);
+    for (uint64_t bit = 0; bit < 64; ++bit)
+        EXPECT_EQ(bitscan((1ULL << bit) | (bit < 63 ? ~0ULL << (bit + 1) : 0)), bit);
     EXPECT_EQ(popcount(0x8000000000000101ULL), 3u);
 }
 
-TEST(bitscan_death_test, empty_set_is_a_programming_error) {
-    EXPECT_DEATH(bitscan(0), "mask != 0");
-}
+TEST(bitscan_death_test, empty_set_is_a_programming_error) { EXPECT_DEATH(bitscan(0), "mask != 0"); }
 
 }  // namespace
 
@@ -150,10 +149,8 @@ struct deadline_case {
 
 TEST(condition_test, deadline_carries_into_the_next_second) {
     deadline_case const cases[] = {
-        {100, 0, 2500, 102, 500000000},
-        {100, 999999, 999, 101, 998999000},
-        {100, 1, 999, 100, 999001000},
-        {100, 0, 0, 100, 0},
+        {100, 0, 2500, 102, 500000000}, {100, 999999, 999, 101, 998999000},
+        {100, 1, 999, 100, 999001000},  {100, 0, 0, 100, 0},
         {100, 500000, 500, 101, 0},
     };
     for (deadline_case const& c : cases) {
@@ -174,7 +171,9 @@ TEST(condition_test, endless_timeout_stays_in_the_future) {
     EXPECT_GT(d.tv_sec, now.tv_sec);
 }
 
-#ifdef __GLIBC__
+// 64-bit glibc only: there the oversized stack is refused at once, while an
+// emulated 32-bit address space may search a long time for room.
+#if defined(__GLIBC__) && UINTPTR_MAX > 0xffffffffu
 // The system refuses the thread (no room for its stack): the failure is
 // reported and the object stays unspawned, so join() and the destructor do not
 // wait for a thread that never was.
