@@ -69,15 +69,19 @@ void hash::clear_data() {
 }
 
 hash::stats hash::get_stats(bool reset) {
-    stats const copy{
-        stats_.entries.load(std::memory_order_relaxed), stats_.hits.load(std::memory_order_relaxed),
-        stats_.best_move.load(std::memory_order_relaxed), stats_.misses.load(std::memory_order_relaxed),
-        stats_.index_collisions.load(std::memory_order_relaxed)};
-    if (reset) {
-        stats_.hits.store(0, std::memory_order_relaxed);
-        stats_.best_move.store(0, std::memory_order_relaxed);
-        stats_.misses.store(0, std::memory_order_relaxed);
-        stats_.index_collisions.store(0, std::memory_order_relaxed);
+    stats sum{};
+    for (counters& c : stats_) {
+        sum.entries += c.entries.load(std::memory_order_relaxed);
+        sum.hits += c.hits.load(std::memory_order_relaxed);
+        sum.best_move += c.best_move.load(std::memory_order_relaxed);
+        sum.misses += c.misses.load(std::memory_order_relaxed);
+        sum.index_collisions += c.index_collisions.load(std::memory_order_relaxed);
+        if (reset) {
+            c.hits.store(0, std::memory_order_relaxed);
+            c.best_move.store(0, std::memory_order_relaxed);
+            c.misses.store(0, std::memory_order_relaxed);
+            c.index_collisions.store(0, std::memory_order_relaxed);
+        }
     }
-    return copy;
+    return sum;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/definitions.hpp"
+#include "search/statistics.hpp"
 
 // What a stored value says about the position's true value.
 namespace score_type {
@@ -155,22 +156,18 @@ private:
         return data_[key & (bucket_count_ - 1)];
     }
 
-    // Counters shared by all workers: a relaxed load and store rather than a locked add keeps the
-    // probe cheap; a few counts lost to concurrent increments do not matter.
-    struct counters {
+    // Counted at every probe by every worker, so each thread has its own (see count_shard).
+    struct alignas(64) counters {
         std::atomic<uint64_t> entries{0};
         std::atomic<uint64_t> hits{0};
         std::atomic<uint64_t> best_move{0};
         std::atomic<uint64_t> misses{0};
         std::atomic<uint64_t> index_collisions{0};
     };
-    static void count(std::atomic<uint64_t>& counter) {
-        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
+    counters& my_counters() { return stats_[count_shard()]; }
 
-    // The counters change at every probe: keep them off the cache line of the read-only fields.
-    alignas(64) counters stats_;
-    alignas(64) uint64_t size_ = 0;
+    counters stats_[count_shards];
+    uint64_t size_ = 0;
     uint64_t bucket_count_ = 0;
     bucket* data_ = nullptr;
     unsigned int init_size_ = 0;
@@ -223,7 +220,7 @@ inline void hash::store(uint64_t key, unsigned short remaining_depth, unsigned c
     }
     if (!victim) victim = shallowest;
 
-    count(load(victim->key) == 0 ? stats_.entries : stats_.index_collisions);
+    count_one(load(victim->key) == 0 ? my_counters().entries : my_counters().index_collisions);
     save(victim->v, v);
     save(victim->key, key_word);
 }
@@ -250,14 +247,14 @@ inline score_type::type hash::lookup(uint64_t key, unsigned short remaining_dept
             auto const kind = static_cast<score_type::type>((v >> type_shift) & 3);
             if (kind == score_type::exact || (kind == score_type::lower_bound && eval >= beta) ||
                 (kind == score_type::upper_bound && eval <= alpha)) {
-                count(stats_.hits);
+                count_one(my_counters().hits);
                 return kind;
             }
         }
-        count(best_move.piece != pieces::none ? stats_.best_move : stats_.misses);
+        count_one(best_move.piece != pieces::none ? my_counters().best_move : my_counters().misses);
         return score_type::none;
     }
-    count(stats_.misses);
+    count_one(my_counters().misses);
     best_move.piece = pieces::none;
     return score_type::none;
 }

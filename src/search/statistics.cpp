@@ -37,7 +37,19 @@ void write_block(std::string text) {
 
 uint64_t statistics::nodes() const {
     uint64_t sum = 0;
-    for (auto const& counter : full_width_nodes_) sum += counter.load(std::memory_order_relaxed);
+    for (int ply = 0; ply < max_ply; ++ply) sum += full_width_nodes(ply);
+    return sum;
+}
+
+uint64_t statistics::full_width_nodes(int ply) const {
+    uint64_t sum = 0;
+    for (shard const& s : shards_) sum += s.full_width_nodes[ply].load(std::memory_order_relaxed);
+    return sum;
+}
+
+uint64_t statistics::quiescence_nodes() const {
+    uint64_t sum = 0;
+    for (shard const& s : shards_) sum += s.quiescence_nodes.load(std::memory_order_relaxed);
     return sum;
 }
 
@@ -54,8 +66,10 @@ void statistics::accumulate(duration const& elapsed) {
 }
 
 void statistics::reset(bool total) {
-    for (auto& counter : full_width_nodes_) counter.store(0, std::memory_order_relaxed);
-    quiescence_nodes_.store(0, std::memory_order_relaxed);
+    for (shard& s : shards_) {
+        for (auto& counter : s.full_width_nodes) counter.store(0, std::memory_order_relaxed);
+        s.quiescence_nodes.store(0, std::memory_order_relaxed);
+    }
     if (total) {
         total_full_width_nodes_ = 0;
         total_quiescence_nodes_ = 0;
@@ -64,13 +78,15 @@ void statistics::reset(bool total) {
 }
 
 std::string statistics::report(duration const& elapsed) {
-    uint64_t const full = nodes();
-    uint64_t const quiescence = quiescence_nodes();
-    uint64_t const total = full + quiescence;
+    uint64_t full = 0;
     int max_depth = 0;
     for (int ply = 0; ply < max_ply; ++ply) {
-        if (full_width_nodes(ply) != 0) max_depth = ply;
+        uint64_t const at_ply = full_width_nodes(ply);
+        full += at_ply;
+        if (at_ply != 0) max_depth = ply;
     }
+    uint64_t const quiescence = quiescence_nodes();
+    uint64_t const total = full + quiescence;
 
     std::ostringstream text;
     imbue_user_locale(text);

@@ -8,13 +8,28 @@
 
 #include "core/time.hpp"
 
+// Counting from all search workers at once, without a lock. Each thread counts into a shard of
+// its own, on cache lines of its own, so that counting never makes one worker wait for a cache line
+// that another has just written; threads beyond count_shards share shards. An increment is a
+// relaxed load and store, the cost of a plain increment: where threads share a shard a count may
+// be lost, which the reports can bear. Totals are sums over the shards.
+inline constexpr unsigned int count_shards = 64;
+
+// The calling thread's shard: threads take them in the order in which they first count.
+inline unsigned int count_shard() {
+    static std::atomic<unsigned int> next{0};
+    thread_local unsigned int const shard = next.fetch_add(1, std::memory_order_relaxed) % count_shards;
+    return shard;
+}
+
+inline void count_one(std::atomic<uint64_t>& counter) {
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 // Node counts of the searches: full-width nodes per ply and quiescence nodes of the current
 // search, and running totals over all searches of the run; reports after each search and at the
-// end of self-play.
-//
-// All workers count into the one global instance without a lock. An increment is a relaxed load
-// and store, the cost of a plain increment: concurrent increments may lose counts, so the numbers
-// are approximate while several workers run. Read, print and reset only while no search runs.
+// end of self-play. All workers count into the one global instance; read, print and reset only
+// while no search runs.
 class statistics {
 public:
     static constexpr int max_ply = 40;
@@ -26,16 +41,14 @@ public:
     // A full-width node at ply (1 to 39).
     void node(int ply) {
         assert(ply >= 0 && ply < max_ply);
-        count(full_width_nodes_[ply]);
+        count_one(shards_[count_shard()].full_width_nodes[ply]);
     }
-    void quiescence_node() { count(quiescence_nodes_); }
+    void quiescence_node() { count_one(shards_[count_shard()].quiescence_nodes); }
 
     // Full-width nodes of the current search.
     uint64_t nodes() const;
-    uint64_t quiescence_nodes() const { return quiescence_nodes_.load(std::memory_order_relaxed); }
-    uint64_t full_width_nodes(int ply) const {
-        return full_width_nodes_[ply].load(std::memory_order_relaxed);
-    }
+    uint64_t quiescence_nodes() const;
+    uint64_t full_width_nodes(int ply) const;
 
     // The selective depth: the last ply k such that every ply from 1 to k counted nodes.
     int highest_depth() const;
@@ -56,14 +69,13 @@ public:
     std::string total_report() const;
 
 private:
-    static void count(std::atomic<uint64_t>& counter) {
-        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
+    struct alignas(64) shard {
+        std::atomic<uint64_t> full_width_nodes[max_ply];
+        std::atomic<uint64_t> quiescence_nodes;
+    };
 
-    // The counters every worker writes, on cache lines of their own.
-    alignas(64) std::atomic<uint64_t> full_width_nodes_[max_ply] = {};
-    std::atomic<uint64_t> quiescence_nodes_{0};
-    alignas(64) uint64_t total_full_width_nodes_ = 0;
+    shard shards_[count_shards] = {};
+    uint64_t total_full_width_nodes_ = 0;
     uint64_t total_quiescence_nodes_ = 0;
     duration total_elapsed_;
 };
