@@ -1,0 +1,24 @@
+#ifndef VALKORINE_CORE_FEN_HPP
+#define VALKORINE_CORE_FEN_HPP
+
+#include <string>
+
+#include "core/position.hpp"
+
+// Reads the first four FEN fields (placement, side to move, castling rights, en-passant square);
+// any clock fields after them are ignored. On success `p` holds the position and the result is
+// true. On failure `p` is left exactly as it was, the result is false and, when `error` is not
+// null, it receives the reason.
+//
+// Every accepted position is one the engine can play from: one king per side, kings apart, the
+// side not to move not in check, no pawn on the first or last rank, at most eight pawns and
+// sixteen pieces a side (which keeps move lists within max_moves). Castling rights whose king or
+// rook is not on its starting square, and an en-passant square that no double step of the side
+// not to move can have crossed, are dropped rather than refused: they name moves that cannot be
+// played, and GUIs send such fields for set-up positions.
+bool parse_fen_noclock(std::string const& fen, position& p, std::string* error);
+
+// The four FEN fields of the position, separated by single blanks.
+std::string position_to_fen_noclock(position const& p);
+
+#endif
