@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/logger.hpp"
+#include "core/notation.hpp"
 #include "core/util.hpp"
 
 namespace {

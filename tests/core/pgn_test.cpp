@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/chess_setup.hpp"
+#include "core/notation.hpp"
 #include "core/util.hpp"
 
 namespace {
