@@ -46,11 +46,20 @@ bool read_castling(std::string const& word, short castle[2]) {
     if (word == "-") return true;
     for (char ch : word) {
         switch (ch) {
-        case 'K': castle[color::white] |= castles::kingside; break;
-        case 'Q': castle[color::white] |= castles::queenside; break;
-        case 'k': castle[color::black] |= castles::kingside; break;
-        case 'q': castle[color::black] |= castles::queenside; break;
-        default: return false;
+            case 'K':
+                castle[color::white] |= castles::kingside;
+                break;
+            case 'Q':
+                castle[color::white] |= castles::queenside;
+                break;
+            case 'k':
+                castle[color::black] |= castles::kingside;
+                break;
+            case 'q':
+                castle[color::black] |= castles::queenside;
+                break;
+            default:
+                return false;
         }
     }
     return true;
@@ -106,10 +115,12 @@ char const* read_placement(std::string const& word, position& q) {
 // ranks) and fixed move lists (too many pieces) are overrun.
 char const* check_material(position const& q) {
     for (int side = color::white; side <= color::black; ++side) {
-        if (q.bitboards[side].b[pieces::pawn] & (rank_1 | rank_8)) return "Position has a pawn on the first or eighth row.";
+        if (q.bitboards[side].b[pieces::pawn] & (rank_1 | rank_8))
+            return "Position has a pawn on the first or eighth row.";
     }
     for (int side = color::white; side <= color::black; ++side) {
-        if (popcount(q.bitboards[side].b[pieces::pawn]) > 8) return "Position has more than eight pawns of one side.";
+        if (popcount(q.bitboards[side].b[pieces::pawn]) > 8)
+            return "Position has more than eight pawns of one side.";
         uint64_t all = 0;
         for (int t = pieces::pawn; t <= pieces::king; ++t) all |= q.bitboards[side].b[t];
         if (popcount(all) > 16) return "Position has more than sixteen pieces of one side.";
@@ -117,37 +128,9 @@ char const* check_material(position const& q) {
     return nullptr;
 }
 
-bool has_piece(position const& q, color::type c, pieces::type t, int square) {
-    return (q.bitboards[c].b[t] >> square) & 1;
-}
-
-// A castling right is only playable with the king and that rook on their starting squares; the
-// king's move would otherwise conjure pieces out of empty squares.
-void drop_unplayable_castling(position& q) {
-    for (int side = color::white; side <= color::black; ++side) {
-        color::type const c = static_cast<color::type>(side);
-        int const king_square = c == color::white ? 4 : 60;
-        if (!has_piece(q, c, pieces::king, king_square)) {
-            q.castle[c] = 0;
-            continue;
-        }
-        if (!has_piece(q, c, pieces::rook, kingside_rook_origin[c])) q.castle[c] &= ~castles::kingside;
-        if (!has_piece(q, c, pieces::rook, queenside_rook_origin[c])) q.castle[c] &= ~castles::queenside;
-    }
-}
-
-// The en-passant square must be one that the other side's last move, a double step, crossed:
-// empty, with its starting square empty and the pawn right behind it. Any other square would
-// let a capture remove a pawn that is not there.
-void drop_impossible_en_passant(position& q) {
-    int const square = q.can_en_passant;
-    if (!square) return;
-    color::type const mover = q.other();
-    int const crossed_rank = mover == color::white ? 2 : 5;
-    int const step = mover == color::white ? 8 : -8;
-    bool const possible = square / 8 == crossed_rank && !q.is_occupied_square(square) &&
-                          !q.is_occupied_square(square - step) && has_piece(q, mover, pieces::pawn, square + step);
-    if (!possible) q.can_en_passant = 0;
+// An en-passant capture lands on its square: one that holds a piece would put two pieces on it.
+void drop_occupied_en_passant(position& q) {
+    if (q.can_en_passant && q.is_occupied_square(q.can_en_passant)) q.can_en_passant = 0;
 }
 
 }  // namespace
@@ -155,7 +138,8 @@ void drop_impossible_en_passant(position& q) {
 bool parse_fen_noclock(std::string const& fen, position& p, std::string* error) {
     std::istringstream in(fen);
     std::string placement, side, castling, en_passant;
-    if (!(in >> placement >> side >> castling >> en_passant)) return fail(error, "String too short to be a legal FEN.");
+    if (!(in >> placement >> side >> castling >> en_passant))
+        return fail(error, "String too short to be a legal FEN.");
 
     position q = p;
     if (!read_side(side, q.c)) return fail(error, "Invalid side-to-move.");
@@ -177,8 +161,7 @@ bool parse_fen_noclock(std::string const& fen, position& p, std::string* error) 
     bool const kings_touch = (possible_king_moves[q.king_pos[color::white]] >> q.king_pos[color::black]) & 1;
     if (kings_touch || detect_check(q, waiting)) return fail(error, "The side not to move is in check.");
 
-    drop_unplayable_castling(q);
-    drop_impossible_en_passant(q);
+    drop_occupied_en_passant(q);
     p = q;
     return true;
 }

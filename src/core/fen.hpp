@@ -12,10 +12,9 @@
 //
 // Every accepted position is one the engine can play from: one king per side, kings apart, the
 // side not to move not in check, no pawn on the first or last rank, at most eight pawns and
-// sixteen pieces a side (which keeps move lists within max_moves). Castling rights whose king or
-// rook is not on its starting square, and an en-passant square that no double step of the side
-// not to move can have crossed, are dropped rather than refused: they name moves that cannot be
-// played, and GUIs send such fields for set-up positions.
+// sixteen pieces a side (which keeps move lists within max_moves). An en-passant square that
+// holds a piece names no capture and is dropped. Castling rights and the en-passant square are
+// otherwise taken as given.
 bool parse_fen_noclock(std::string const& fen, position& p, std::string* error);
 
 // The four FEN fields of the position, separated by single blanks.

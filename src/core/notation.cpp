@@ -66,7 +66,8 @@ std::string pawn_san(position const& p, move const& m) {
     ret += 'x';
     ret += file_letter(m.target);
     // "exd" names the capture unless two enemy pieces on that file are within reach of our pawns.
-    uint64_t const contested = p.bitboards[opponent(c)].b[0] & (file_a << (m.target % 8)) & p.bitboards[c].b[7];
+    uint64_t const contested =
+        p.bitboards[opponent(c)].b[0] & (file_a << (m.target % 8)) & p.bitboards[c].b[7];
     if (popcount(contested) > 1) ret += rank_digit(m.target);
     return ret + promotion_suffix(m);
 }
@@ -82,46 +83,72 @@ struct move_pattern {
     bool separator = false;
     bool capture = false;
 
-    bool any_coordinate() const { return source_file >= 0 || source_rank >= 0 || target_file >= 0 || target_rank >= 0; }
-    bool all_coordinates() const { return source_file >= 0 && source_rank >= 0 && target_file >= 0 && target_rank >= 0; }
+    bool any_coordinate() const {
+        return source_file >= 0 || source_rank >= 0 || target_file >= 0 || target_rank >= 0;
+    }
+    bool all_coordinates() const {
+        return source_file >= 0 && source_rank >= 0 && target_file >= 0 && target_rank >= 0;
+    }
 
     bool matches(move const& m) const {
         return (piece == pieces::none || m.piece == piece) && (!capture || captures(m)) &&
-               (source_file < 0 || m.source % 8 == source_file) && (source_rank < 0 || m.source / 8 == source_rank) &&
-               (target_file < 0 || m.target % 8 == target_file) && (target_rank < 0 || m.target / 8 == target_rank) &&
+               (source_file < 0 || m.source % 8 == source_file) &&
+               (source_rank < 0 || m.source / 8 == source_rank) &&
+               (target_file < 0 || m.target % 8 == target_file) &&
+               (target_rank < 0 || m.target / 8 == target_rank) &&
                (promotion == pieces::none || m.promotion() == promotion);
     }
 
     std::string describe() const {
         std::string text = "Parsed:";
-        if (source_file >= 0) text += std::string(" source_file=") + static_cast<char>('a' + source_file);
-        if (source_rank >= 0) text += " source_rank=" + std::to_string(source_rank);
-        if (target_file >= 0) text += std::string(" target_file=") + static_cast<char>('a' + target_file);
-        if (target_rank >= 0) text += " target_rank=" + std::to_string(target_rank);
-        if (promotion != pieces::none) text += " promotion=" + std::to_string(promotion) + "\n";
-        return text + " capture=" + (capture ? "1" : "0");
+        auto add = [&text](char const* name, std::string const& value) {
+            text += name;
+            text += value;
+        };
+        if (source_file >= 0) add(" source_file=", std::string(1, static_cast<char>('a' + source_file)));
+        if (source_rank >= 0) add(" source_rank=", std::to_string(source_rank));
+        if (target_file >= 0) add(" target_file=", std::string(1, static_cast<char>('a' + target_file)));
+        if (target_rank >= 0) add(" target_rank=", std::to_string(target_rank));
+        if (promotion != pieces::none) add(" promotion=", std::to_string(promotion) + "\n");
+        add(" capture=", capture ? "1" : "0");
+        return text;
     }
 };
 
 pieces::type promotion_of_letter(char ch) {
     switch (ch) {
-    case 'q': case 'Q': return pieces::queen;
-    case 'r': case 'R': return pieces::rook;
-    case 'B': return pieces::bishop;
-    case 'n': case 'N': return pieces::knight;
-    default: return pieces::none;
+        case 'q':
+        case 'Q':
+            return pieces::queen;
+        case 'r':
+        case 'R':
+            return pieces::rook;
+        case 'B':
+            return pieces::bishop;
+        case 'n':
+        case 'N':
+            return pieces::knight;
+        default:
+            return pieces::none;
     }
 }
 
 pieces::type piece_of_letter(char ch) {
     switch (ch) {
-    case 'B': return pieces::bishop;
-    case 'K': return pieces::king;
-    case 'N': return pieces::knight;
-    case 'P': return pieces::pawn;
-    case 'Q': return pieces::queen;
-    case 'R': return pieces::rook;
-    default: return pieces::none;
+        case 'B':
+            return pieces::bishop;
+        case 'K':
+            return pieces::king;
+        case 'N':
+            return pieces::knight;
+        case 'P':
+            return pieces::pawn;
+        case 'Q':
+            return pieces::queen;
+        case 'R':
+            return pieces::rook;
+        default:
+            return pieces::none;
     }
 }
 
@@ -220,44 +247,51 @@ std::string move_to_san(position const& p, move const& m) {
     uint64_t const occupancy = p.bitboards[color::white].b[0] | p.bitboards[color::black].b[0];
     std::string ret;
     switch (m.piece) {
-    case pieces::pawn: return pawn_san(p, m);
-    case pieces::knight:
-        ret = "N";
-        add_disambiguation(p, m, possible_knight_moves[m.target], ret);
-        return ret;
-    case pieces::bishop:
-        ret = "B";
-        add_disambiguation(p, m, bishop_magic(m.target, occupancy), ret);
-        return ret;
-    case pieces::rook:
-        ret = "R";
-        add_disambiguation(p, m, rook_magic(m.target, occupancy), ret);
-        return ret;
-    case pieces::queen:
-        ret = "Q";
-        add_disambiguation(p, m, rook_magic(m.target, occupancy) | bishop_magic(m.target, occupancy), ret);
-        return ret;
-    case pieces::king:
-        ret = "K";
-        if (captures(m)) ret += 'x';
-        append_square(ret, m.target);
-        return ret;
-    default: return ret;
+        case pieces::pawn:
+            return pawn_san(p, m);
+        case pieces::knight:
+            ret = "N";
+            add_disambiguation(p, m, possible_knight_moves[m.target], ret);
+            return ret;
+        case pieces::bishop:
+            ret = "B";
+            add_disambiguation(p, m, bishop_magic(m.target, occupancy), ret);
+            return ret;
+        case pieces::rook:
+            ret = "R";
+            add_disambiguation(p, m, rook_magic(m.target, occupancy), ret);
+            return ret;
+        case pieces::queen:
+            ret = "Q";
+            add_disambiguation(p, m, rook_magic(m.target, occupancy) | bishop_magic(m.target, occupancy),
+                               ret);
+            return ret;
+        case pieces::king:
+            ret = "K";
+            if (captures(m)) ret += 'x';
+            append_square(ret, m.target);
+            return ret;
+        default:
+            return ret;
     }
 }
 
 char const* move_text_error(move_text_status status) {
     switch (status) {
-    case move_text_status::not_valid: return "Illegal move (not valid)";
-    case move_text_status::ambiguous: return "Illegal move (ambigious)";
-    case move_text_status::corrupt_state:
-        return "Error (corrupt internal state): Got a move that does not have a source piece.";
-    case move_text_status::unknown_command:
-    default: return "Error (unknown command)";
+        case move_text_status::not_valid:
+            return "Illegal move (not valid)";
+        case move_text_status::ambiguous:
+            return "Illegal move (ambigious)";
+        case move_text_status::corrupt_state:
+            return "Error (corrupt internal state): Got a move that does not have a source piece.";
+        case move_text_status::unknown_command:
+        default:
+            return "Error (unknown command)";
     }
 }
 
-move_text_status read_move_text(position const& p, std::string const& line, move& m, std::string& diagnostic) {
+move_text_status read_move_text(position const& p, std::string const& line, move& m,
+                                std::string& diagnostic) {
     diagnostic.clear();
     std::string text = line;
     if (!text.empty() && (text.back() == '#' || text.back() == '+')) text.pop_back();
@@ -305,7 +339,10 @@ move_text_status read_move_text(position const& p, std::string const& line, move
     }
     if (count > 1) {
         diagnostic = "Candiates:";
-        for (std::size_t i = 0; i < count; ++i) diagnostic += "\n" + move_to_string(candidates[i], true);
+        for (std::size_t i = 0; i < count; ++i) {
+            diagnostic += '\n';
+            diagnostic += move_to_string(candidates[i], true);
+        }
         return move_text_status::ambiguous;
     }
     m = candidates[0];

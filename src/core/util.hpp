@@ -3,6 +3,7 @@
 
 #include "core/definitions.hpp"
 #include "core/detect_check.hpp"
+#include "core/notation.hpp"  // move text: move_to_string, move_to_san, parse_move ...
 #include "core/position.hpp"
 
 // Plays a legal move of the side to move, built as the generators build

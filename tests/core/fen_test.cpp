@@ -4,11 +4,15 @@
 
 #include <cstring>
 
-#include "core/chess_setup.hpp"
+#include "core/moves.hpp"
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
+#include "support/board_setup.hpp"
 
 namespace {
+
+using test_support::from_fen;
+using test_support::init_engine_tables;
 
 constexpr char const* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
@@ -21,10 +25,10 @@ bool same_position(position const& a, position const& b) {
 }
 
 TEST(Fen, InitialPositionIsTheDefaultPosition) {
-    init_chess_tables();
+    init_engine_tables();
     position p;
     EXPECT_EQ(position_to_fen_noclock(p), start_fen);
-    position q = fen_position(std::string(start_fen) + " 0 1");
+    position q = from_fen(std::string(start_fen) + " 0 1");
     EXPECT_TRUE(same_position(p, q));
     EXPECT_EQ(get_zobrist_hash(p), get_zobrist_hash(q));
 }
@@ -47,20 +51,17 @@ TEST(Fen, ReadAndWrittenBack) {
         // A capital file letter; an en-passant square is kept even when nothing can capture.
         {"4k3/8/8/8/4P3/8/8/4K3 b - E3", "4k3/8/8/8/4P3/8/8/4K3 b - e3"},
         // The last row needs neither its full length nor a closing slash; missing rows are empty.
-        {"4k3/8/8/8/8/8/8/4K", "4k3/8/8/8/8/8/8/4K3 w - -"},
+        {"4k3/8/8/8/8/8/8/4K w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
         {"4k3/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/4K3/8 w - -"},
         {"4k3/8/8/8/8/8/8/4K3/ w - -", "4k3/8/8/8/8/8/8/4K3 w - -"},
-        // Rights without their king and rook on the starting squares cannot be played: dropped.
-        {"4k3/8/8/8/8/8/8/4K3 w KQkq -", "4k3/8/8/8/8/8/8/4K3 w - -"},
-        {"r3k3/8/8/8/8/8/8/R2K3R w KQkq -", "r3k3/8/8/8/8/8/8/R2K3R w q -"},
-        // An en-passant square that no double step of the other side crossed: dropped.
-        {"4k3/8/8/3P4/8/8/8/4K3 w - e6", "4k3/8/8/3P4/8/8/8/4K3 w - -"},
-        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e3", "4k3/8/8/3Pp3/8/8/8/4K3 w - -"},
-        {"4k3/4r3/8/3Pp3/8/8/8/4K3 w - e6", "4k3/4r3/8/3Pp3/8/8/8/4K3 w - -"},
+        // Castling rights and the en-passant square are taken as given (the move generator
+        // checks the pieces), except an en-passant square that holds a piece.
+        {"4k3/8/8/8/8/8/8/4K3 w KQkq -", nullptr},
+        {"4k3/8/8/8/8/8/8/4K3 b - e3", nullptr},
         {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6", "4k3/8/4n3/3Pp3/8/8/8/4K3 w - -"},
     };
     for (row const& r : rows) {
-        position p = fen_position(r.fen);
+        position p = from_fen(r.fen);
         std::string const expected = r.written ? r.written : r.fen;
         EXPECT_EQ(position_to_fen_noclock(p), expected) << r.fen;
         EXPECT_TRUE(p.verify()) << r.fen;
@@ -89,6 +90,7 @@ TEST(Fen, RejectsWithTheFirstFaultsReasonAndKeepsThePosition) {
         {"4k3/pppppppp1/8/8/8/8/8/4K3 w - -", "More than eight squares specified in a row."},
         {"4k3/ppppppppp/8/8/8/8/8/4K3 w - -", "More than eight squares specified in a row."},
         {"4k3/p8/8/8/8/8/8/4K3 w - -", "More than eight squares specified in a row."},
+        {"4k3/8/8/8/8/8/8/4K4 w - -", "More than eight squares specified in a row."},
         {"4k3/44/8/8/8/8/8/4K3 w - -", "Two concecutive numbers denoting free squares in same row."},
         {"4k3/71/8/8/8/8/8/4K3 w - -", "Two concecutive numbers denoting free squares in same row."},
         {"4k3/3X4/8/8/8/8/8/4K3 w - -", "Invalid character in a row."},
@@ -107,8 +109,8 @@ TEST(Fen, RejectsWithTheFirstFaultsReasonAndKeepsThePosition) {
         {"4k3/pppppppp/p7/8/8/8/8/4K3 w - -", "Position has more than eight pawns of one side."},
         {"4k3/8/NNNNNNNN/NNNNNNNN/8/8/8/4K3 w - -", "Position has more than sixteen pieces of one side."},
     };
-    init_chess_tables();
-    position const before = fen_position("r3k2r/8/2p5/1Q6/1q6/2P5/8/R3K2R b KQkq -");
+    init_engine_tables();
+    position const before = from_fen("r3k2r/8/2p5/1Q6/1q6/2P5/8/R3K2R b KQkq -");
     for (row const& r : rows) {
         position p = before;
         std::string error;
@@ -120,7 +122,7 @@ TEST(Fen, RejectsWithTheFirstFaultsReasonAndKeepsThePosition) {
 }
 
 TEST(Fen, WritesTheSquareThatADoubleStepCrossed) {
-    position p = fen_position("4k3/8/8/8/8/8/P7/4K3 w - -");
+    position p = from_fen("4k3/8/8/8/8/8/P7/4K3 w - -");
     move m{};
     m.flags = move_flags::pawn_double_move;
     m.piece = pieces::pawn;
@@ -128,8 +130,17 @@ TEST(Fen, WritesTheSquareThatADoubleStepCrossed) {
     m.target = 24;
     apply_move(p, m);
     EXPECT_EQ(position_to_fen_noclock(p), "4k3/8/8/8/P7/8/8/4K3 b - a3");
-    position q = fen_position(position_to_fen_noclock(p));
+    position q = from_fen(position_to_fen_noclock(p));
     EXPECT_EQ(get_zobrist_hash(p), get_zobrist_hash(q));
+}
+
+// Without the occupied square dropped, the pawn would land on the knight.
+TEST(Fen, NoEnPassantCaptureOntoAPiece) {
+    position const p = from_fen("4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6");
+    move_info moves[max_moves] = {};
+    move_info* end = moves;
+    calculate_moves(p, end, check_map(p));
+    for (move_info const* it = moves; it != end; ++it) EXPECT_FALSE(it->m.flags & move_flags::enpassant);
 }
 
 }  // namespace

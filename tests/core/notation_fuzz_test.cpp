@@ -5,14 +5,17 @@
 
 #include <random>
 
-#include "core/chess_setup.hpp"
 #include "core/fen.hpp"
 #include "core/moves.hpp"
 #include "core/notation.hpp"
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
+#include "support/board_setup.hpp"
 
 namespace {
+
+using test_support::from_fen;
+using test_support::init_engine_tables;
 
 char const* const seeds[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
@@ -33,17 +36,24 @@ std::string mutate(std::string text, char const (&alphabet)[N], std::mt19937& rn
         char const ch = alphabet[rng() % (N - 1)];
         std::size_t const at = text.empty() ? 0 : rng() % (text.size() + 1);
         switch (rng() % 3) {
-        case 0: text.insert(at, 1, ch); break;
-        case 1: if (at < text.size()) text.erase(at, 1); break;
-        default: if (at < text.size()) text[at] = ch; break;
+            case 0:
+                text.insert(at, 1, ch);
+                break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1);
+                break;
+            default:
+                if (at < text.size()) text[at] = ch;
+                break;
         }
     }
     return text;
 }
 
 bool same_position(position const& a, position const& b) {
-    return position_to_fen_noclock(a) == position_to_fen_noclock(b) && get_zobrist_hash(a) == get_zobrist_hash(b) &&
-           a.base_eval == b.base_eval && a.pawn_hash == b.pawn_hash;
+    return position_to_fen_noclock(a) == position_to_fen_noclock(b) &&
+           get_zobrist_hash(a) == get_zobrist_hash(b) && a.base_eval == b.base_eval &&
+           a.pawn_hash == b.pawn_hash;
 }
 
 // Every legal move fits the common bound and leaves a consistent position.
@@ -61,12 +71,12 @@ void expect_playable(position const& p, std::string const& fen) {
 }
 
 TEST(NotationFuzz, MutatedFensGiveAPlayablePositionOrNoChange) {
-    init_chess_tables();
+    init_engine_tables();
     std::mt19937 rng(20240611);
     int accepted = 0;
     for (int round = 0; round < 4000; ++round) {
         std::string const fen = mutate(seeds[rng() % std::size(seeds)], fen_alphabet, rng);
-        position const before = fen_position(seeds[rng() % std::size(seeds)]);
+        position const before = from_fen(seeds[rng() % std::size(seeds)]);
         position p = before;
         std::string error;
         if (!parse_fen_noclock(fen, p, &error)) {
@@ -86,13 +96,14 @@ TEST(NotationFuzz, MutatedFensGiveAPlayablePositionOrNoChange) {
 }
 
 TEST(NotationFuzz, MutatedMoveTextsGiveALegalMoveOrNoChange) {
-    init_chess_tables();
+    init_engine_tables();
     std::mt19937 rng(77);
-    char const* const texts[] = {"e4", "Nf3", "O-O", "e7e8=Q", "exd6", "Qd4xd7", "Rxa8", "0-0-0", "h5xg6", "Kd1"};
+    char const* const texts[] = {"e4",     "Nf3",  "O-O",   "e7e8=Q", "exd6",
+                                 "Qd4xd7", "Rxa8", "0-0-0", "h5xg6",  "Kd1"};
     int found = 0;
     testing::internal::CaptureStderr();
     for (int round = 0; round < 6000; ++round) {
-        position const p = fen_position(seeds[rng() % std::size(seeds)]);
+        position const p = from_fen(seeds[rng() % std::size(seeds)]);
         std::string const text = mutate(texts[rng() % std::size(texts)], move_alphabet, rng);
         move const untouched{};
         move m = untouched;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/chess_setup.hpp"
 #include "core/moves.hpp"
 #include "core/util.hpp"
+#include "support/board_setup.hpp"
 
 namespace {
+
+using test_support::from_fen;
+using test_support::init_engine_tables;
 
 constexpr char const* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 constexpr char const* castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
@@ -24,7 +27,7 @@ constexpr char const* unknown = "Error (unknown command)";
 
 // The move that the text names, or the test fails.
 move parsed(char const* fen, char const* text) {
-    position const p = fen_position(fen);
+    position const p = from_fen(fen);
     move m{};
     std::string error;
     testing::internal::CaptureStderr();
@@ -114,7 +117,7 @@ TEST(ParseMove, FindsTheMoveOrGivesTheReason) {
         {two_knights, "Nh2-f3", "h2f3"},
     };
     for (parse_case const& c : cases) {
-        position const p = fen_position(c.fen);
+        position const p = from_fen(c.fen);
         move const untouched{};
         move m = untouched;
         std::string error = "untouched";
@@ -150,7 +153,7 @@ TEST(ParseMove, ExplainsAFailedMatchOnStandardError) {
         {bare_kings, "O-O", ""},
     };
     for (row const& r : rows) {
-        position const p = fen_position(r.fen);
+        position const p = from_fen(r.fen);
         move m{};
         std::string error;
         testing::internal::CaptureStderr();
@@ -193,7 +196,7 @@ TEST(MoveText, EveryPaddedTextIsEightWideAndReadsBack) {
     char const* const fens[] = {start, castling, promotion_capture, en_passant,
                                 "4R3/p1pp1p1p/b1n1rn2/1p2p1pP/1B1QPBr1/qPPb2PN/Pk1PNP2/R3K3 w Q g6"};
     for (char const* fen : fens) {
-        position const p = fen_position(fen);
+        position const p = from_fen(fen);
         move_info moves[max_moves] = {};
         move_info* end = moves;
         calculate_moves(p, end, check_map(p));
@@ -247,7 +250,7 @@ TEST(MoveToSan, NamesEachMoveByItsRules) {
         {promotion_capture, "exd8=N", "exd=N"},
     };
     for (row const& r : rows) {
-        position const p = fen_position(r.fen);
+        position const p = from_fen(r.fen);
         EXPECT_EQ(move_to_san(p, parsed(r.fen, r.move)), r.san) << r.fen << " " << r.move;
     }
 }

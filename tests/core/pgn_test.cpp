@@ -6,15 +6,18 @@
 #include <fstream>
 #include <vector>
 
-#include "core/chess_setup.hpp"
 #include "core/notation.hpp"
 #include "core/util.hpp"
+#include "support/board_setup.hpp"
 
 namespace {
 
+using test_support::from_fen;
+using test_support::init_engine_tables;
+
 class PgnReader : public testing::Test {
 protected:
-    void SetUp() override { init_chess_tables(); }
+    void SetUp() override { init_engine_tables(); }
     void TearDown() override { std::filesystem::remove(path_); }
 
     // Opens a reader on a file with the given text.
@@ -34,13 +37,17 @@ protected:
         if (!found) return "";
         EXPECT_EQ(position_to_fen_noclock(g.p_), position_to_fen_noclock(position()));
         std::string moves;
-        for (move const& m : g.moves_) moves += (moves.empty() ? "" : " ") + move_to_long_algebraic(m);
+        for (move const& m : g.moves_) {
+            if (!moves.empty()) moves += ' ';
+            moves += move_to_long_algebraic(m);
+        }
         return moves;
     }
 
     std::filesystem::path path_ =
         std::filesystem::temp_directory_path() /
-        ("valkorine_pgn_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".pgn");
+        ("valkorine_pgn_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         ".pgn");
     pgn_reader reader_;
 };
 
@@ -70,9 +77,11 @@ TEST_F(PgnReader, ReadsGamesOneByOne) {
     // The third game fails at its first move and is skipped; the fourth keeps its moves up to the fault.
     std::string complaints;
     EXPECT_EQ(next_game(&complaints), "e2e4 e7e5");
-    EXPECT_NE(complaints.find("Illegal move (not valid)\nInvalid move: e5\nLine: 1. e5 e4 2. Nf3\n"), std::string::npos);
-    EXPECT_NE(complaints.find("Illegal move (not valid)\nInvalid move: Ke3\nLine: 1. e4 e5 2. Ke3 Nf3 3. d4\n"),
+    EXPECT_NE(complaints.find("Illegal move (not valid)\nInvalid move: e5\nLine: 1. e5 e4 2. Nf3\n"),
               std::string::npos);
+    EXPECT_NE(
+        complaints.find("Illegal move (not valid)\nInvalid move: Ke3\nLine: 1. e4 e5 2. Ke3 Nf3 3. d4\n"),
+        std::string::npos);
     EXPECT_EQ(next_game(), "e2e4 c7c5 g1f3");
     EXPECT_EQ(next_game(), "");
 }
@@ -87,7 +96,8 @@ TEST_F(PgnReader, ReportsBadTokensAndKeepsTheMovesBefore) {
         {"1. e4 $ e5", "e2e4", "Invalid token: $\nLine: 1. e4 $ e5\n"},
         {"1. e4 e5 3. Nf3", "e2e4 e7e5", "Invalid move number token: 3.\nExpected: 2.\n"},
         {"1. e4 2... e5", "e2e4", "Invalid move number token: 2...\nExpected: 1...\n"},
-        {"1. e4 e5 2... Nf3", "e2e4 e7e5", "Error (unknown command)\nInvalid move: ..Nf3\nLine: 1. e4 e5 2... Nf3\n"},
+        {"1. e4 e5 2... Nf3", "e2e4 e7e5",
+         "Error (unknown command)\nInvalid move: ..\nLine: 1. e4 e5 2... Nf3\n"},
         {"1. e4 e5 2. Nf3 $14 Nc6", "e2e4 e7e5 g1f3 b8c6", ""},
     };
     for (row const& r : rows) {

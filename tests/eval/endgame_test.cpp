@@ -54,7 +54,7 @@ TEST_F(endgame, recognised_materials_and_their_values) {
         {"6k1/8/8/8/8/3B4/7P/4K3 w - -", expect::fifth},
         {"6k1/8/8/8/8/4B3/7P/4K3 w - -", expect::declined},
         // Black's wrong bishop: a1 is dark, so a light-squared bishop (e4) cannot help the a-pawn.
-        {"4k3/p7/8/8/4b3/8/8/1K6 b - -", expect::fifth},
+        {"4k3/p7/8/8/4b3/8/K7/8 b - -", expect::fifth},
         {"4k3/p7/8/8/3b4/8/8/1K6 b - -", expect::declined},
         // Opposite-coloured bishops only.
         {"4k3/8/2b5/8/8/2B5/4P3/4K3 w - -", expect::fifth},
@@ -122,7 +122,7 @@ TEST_F(endgame, evaluation_and_explanation_report_the_recognised_value) {
     p.c = color::black;
     EXPECT_EQ(evaluate_full(p), -value) << "from the side to move's view";
 
-    EXPECT_EQ(explain_eval(from_fen("8/8/8/3k4/8/2N5/8/4K3 w - -")), "Endgame: 0\n");
+    EXPECT_EQ(explain_eval(from_fen("8/8/8/3k4/8/8/2N5/4K3 w - -")), "Endgame: 0\n");
 }
 
 }  // namespace
