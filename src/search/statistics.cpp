@@ -27,6 +27,25 @@ void share(std::ostringstream& text, uint64_t count, uint64_t all) {
     if (all != 0) text << " (" << static_cast<double>(count) / static_cast<double>(all) * 100.0 << "%)";
 }
 
+// The node counts of both reports, numbers in the given width; no "Max depth" line when max_depth
+// is negative. Rates only where there are nodes, and per second only over a span that is not empty.
+void node_lines(std::ostringstream& text, int width, uint64_t full, uint64_t quiescence, int max_depth,
+                duration const& elapsed) {
+    uint64_t const total = full + quiescence;
+    text << "\nNode stats:\n";
+    text << "  Total:            " << std::setw(width) << total << '\n';
+    text << "  Full-width:       " << std::setw(width) << full << '\n';
+    if (max_depth >= 0) text << "  Max depth:        " << std::setw(width) << max_depth << '\n';
+    text << "  Quiescence:       " << std::setw(width) << quiescence << '\n';
+    if (total == 0) return;
+    if (!elapsed.empty()) {
+        text << "  Nodes per second: " << std::setw(width)
+             << elapsed.get_items_per_second(static_cast<long long>(total)) << '\n';
+    }
+    text << "  Time per node:    " << std::setw(width - 3)
+         << static_cast<uint64_t>(elapsed.nanoseconds()) / total << " ns\n";
+}
+
 // The text without its last line end: the output helper adds one.
 void write_block(std::string text) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -86,23 +105,10 @@ std::string statistics::report(duration const& elapsed) {
         if (at_ply != 0) max_depth = ply;
     }
     uint64_t const quiescence = quiescence_nodes();
-    uint64_t const total = full + quiescence;
 
     std::ostringstream text;
     imbue_user_locale(text);
-    text << "\nNode stats:\n";
-    text << "  Total:            " << std::setw(11) << total << '\n';
-    text << "  Full-width:       " << std::setw(11) << full << '\n';
-    text << "  Max depth:        " << std::setw(11) << max_depth << '\n';
-    text << "  Quiescence:       " << std::setw(11) << quiescence << '\n';
-    if (total != 0) {
-        if (!elapsed.empty()) {
-            text << "  Nodes per second: " << std::setw(11)
-                 << elapsed.get_items_per_second(static_cast<long long>(total)) << '\n';
-        }
-        text << "  Time per node:    " << std::setw(8) << static_cast<uint64_t>(elapsed.nanoseconds()) / total
-             << " ns\n";
-    }
+    node_lines(text, 11, full, quiescence, max_depth, elapsed);
 
     hash::stats const tt = transposition_table.get_stats(true);
     uint64_t const lookups = tt.hits + tt.best_move + tt.misses;
@@ -131,23 +137,9 @@ std::string statistics::report(duration const& elapsed) {
 }
 
 std::string statistics::total_report() const {
-    uint64_t const full = total_full_width_nodes_;
-    uint64_t const total = full + total_quiescence_nodes_;
-
     std::ostringstream text;
     imbue_user_locale(text);
-    text << "\nNode stats:\n";
-    text << "  Total:            " << std::setw(14) << total << '\n';
-    text << "  Full-width:       " << std::setw(14) << full << '\n';
-    text << "  Quiescence:       " << std::setw(14) << total_quiescence_nodes_ << '\n';
-    if (total != 0) {
-        if (!total_elapsed_.empty()) {
-            text << "  Nodes per second: " << std::setw(14)
-                 << total_elapsed_.get_items_per_second(static_cast<long long>(total)) << '\n';
-        }
-        text << "  Time per node:    " << std::setw(11)
-             << static_cast<uint64_t>(total_elapsed_.nanoseconds()) / total << " ns\n";
-    }
+    node_lines(text, 14, total_full_width_nodes_, total_quiescence_nodes_, -1, total_elapsed_);
     text << '\n';
     return text.str();
 }
