@@ -1,3 +1,3 @@
 #include "search/context.hpp"
 
-context::context() : clock(0), moves(), move_ptr(moves), seen(), killers(), history_() {}
+context::context() : clock(0), pv_pool(), moves(), move_ptr(moves), seen(), killers(), history_() {}

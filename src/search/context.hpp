@@ -5,6 +5,7 @@
 
 #include "core/definitions.hpp"
 #include "search/history.hpp"
+#include "search/pvlist.hpp"
 #include "search/seen_positions.hpp"
 
 // The longest line a worker examines: full-width nodes at plies 1 to 39
@@ -30,7 +31,8 @@ struct context {
     context(context const&) = delete;
     context& operator=(context const&) = delete;
 
-    unsigned char clock;  // age stamp of the transposition-table entries written
+    unsigned char clock;    // age stamp of the transposition-table entries written
+    pv_entry_pool pv_pool;  // this worker's variation entries
     // One buffer for the moves of every node of the current line; each node's
     // generator takes its region from move_ptr on and gives it back when done.
     move_info moves[move_buffer_size];
