@@ -1,6 +1,8 @@
 #include "book/book.hpp"
 
 #include <algorithm>
+#include <iomanip>
+#include <sstream>
 #include <string_view>
 
 #include "book/book_lookup.hpp"
@@ -8,6 +10,7 @@
 #include "core/detect_check.hpp"
 #include "core/logger.hpp"
 #include "core/moves.hpp"
+#include "core/notation.hpp"
 #include "core/unix.hpp"
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
@@ -135,6 +138,17 @@ std::string book::history_to_string(std::vector<move>::const_iterator begin,
     key.reserve(2 * static_cast<std::size_t>(end - begin));
     for (auto it = begin; it != end; ++it) key += move_to_book_string(*it);
     return key;
+}
+
+std::string entries_to_string(position const& p, std::vector<book_entry> const& entries) {
+    std::ostringstream table;
+    table << "  Move     Forecast   In book\n";
+    for (book_entry const& e : entries) {
+        table << std::setw(6) << move_to_san(p, e.m) << std::setw(7) << e.forecast << " @ " << std::setw(2)
+              << static_cast<int>(e.search_depth) << std::setw(6) << (e.eval_version == 0 ? "yes" : "")
+              << '\n';
+    }
+    return table.str();
 }
 
 std::size_t legal_move_count(cb_data& d) {

@@ -135,6 +135,22 @@ TEST(book_order, records_follow_squares_then_promotion_piece) {
     EXPECT_EQ(order, (std::vector<int>{30, 9, 30, 12, 10, 0, -5, 0}));
 }
 
+TEST(book_table, one_line_per_entry_with_folded_ones_marked) {
+    std::vector<book_entry> entries(3);
+    entries[0] = {play("e2e4").history.back(), 25, 12, 8};
+    entries[1] = {play("g1f3").history.back(), -310, 3, 0};
+    game const promotion = play("a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6");
+    entries[2] = {play("a2a4 b7b5 a4b5 a7a6 b5a6 c8b7 a6b7 b8c6 b7a8q").history.back(), 31000, 1, 8};
+    EXPECT_EQ(entries_to_string(position(), {entries[0], entries[1]}),
+              "  Move     Forecast   In book\n"
+              "    e4     25 @ 12      \n"
+              "   Nf3   -310 @  3   yes\n");
+    EXPECT_EQ(entries_to_string(promotion.p, {entries[2]}),
+              "  Move     Forecast   In book\n"
+              " bxa=Q  31000 @  1      \n");
+    EXPECT_EQ(entries_to_string(position(), {}), "  Move     Forecast   In book\n");
+}
+
 TEST_F(book_test, a_missing_book_is_closed_and_silent) {
     temp_dir empty;
     CaptureStderr();
