@@ -67,10 +67,27 @@ void phased_move_generator_base::generate_captures() {
     phase_ = 2;
 }
 
+move_info* phased_move_generator_base::hash_move_or_captures() {
+    if (phase_ == 0) {
+        phase_ = 1;
+        if (move_info* const m = take_hash_move()) {
+            return m;
+        }
+    }
+    generate_captures();
+    return nullptr;
+}
+
+move_info* phased_move_generator_base::select() {
+    if (cursor_ == end_) {
+        return nullptr;
+    }
+    get_best(cursor_, end_);
+    return cursor_++;
+}
+
 move_info* phased_move_generator_base::next_good_capture(bool keep_losing) {
-    while (cursor_ != end_) {
-        get_best(cursor_, end_);
-        move_info* const candidate = cursor_++;
+    while (move_info* const candidate = select()) {
         move const& m = candidate->m;
         if (m == hash_move) {
             continue;
@@ -116,12 +133,11 @@ void phased_move_generator_base::start_losing_captures() {
 }
 
 move_info* phased_move_generator_base::next_losing_capture() {
-    if (cursor_ != end_) {
-        get_best(cursor_, end_);
-        return cursor_++;
+    move_info* const m = select();
+    if (!m) {
+        phase_ = 8;
     }
-    phase_ = 8;
-    return nullptr;
+    return m;
 }
 
 bool move_generator::usable_killer(move const& k) const {
@@ -133,13 +149,10 @@ bool move_generator::usable_killer(move const& k) const {
 move_info* move_generator::next() {
     switch (phase_) {
         case 0:
-            phase_ = 1;
-            if (move_info* const m = take_hash_move()) {
+        case 1:
+            if (move_info* const m = hash_move_or_captures()) {
                 return m;
             }
-            [[fallthrough]];
-        case 1:
-            generate_captures();
             [[fallthrough]];
         case 2:
             if (move_info* const m = next_good_capture(true)) {
@@ -168,9 +181,7 @@ move_info* move_generator::next() {
             generate_quiet_moves<false>();
             [[fallthrough]];
         case 6:
-            while (cursor_ != end_) {
-                get_best(cursor_, end_);
-                move_info* const candidate = cursor_++;
+            while (move_info* const candidate = select()) {
                 move const& m = candidate->m;
                 if (m != hash_move && m != killer1_ && m != killer2_) {
                     return candidate;
@@ -196,13 +207,10 @@ void move_generator::update_history() {
 move_info* qsearch_move_generator::next() {
     switch (phase_) {
         case 0:
-            phase_ = 1;
-            if (move_info* const m = take_hash_move()) {
+        case 1:
+            if (move_info* const m = hash_move_or_captures()) {
                 return m;
             }
-            [[fallthrough]];
-        case 1:
-            generate_captures();
             [[fallthrough]];
         case 2:
             if (move_info* const m = next_good_capture(check_.check || pv_node_)) {
@@ -222,9 +230,7 @@ move_info* qsearch_move_generator::next() {
             }
             [[fallthrough]];
         case 6:
-            while (cursor_ != end_) {
-                get_best(cursor_, end_);
-                move_info* const candidate = cursor_++;
+            while (move_info* const candidate = select()) {
                 move const& m = candidate->m;
                 if (m == hash_move) {
                     continue;

@@ -55,12 +55,17 @@ protected:
     phased_move_generator_base(context& ctx, position const& p, check_map const& check);
     ~phased_move_generator_base() { ctx_.move_ptr = begin_; }
 
-    // Phase 0: the hash move in the region's first slot, or null when there
-    // is none or it is not legal here (then it is forgotten, so that no
-    // generated move is ever skipped as its duplicate).
+    // Phases 0 and 1: the hash move when it is legal here, else (and on the
+    // call after it) the captures are generated and null comes back.
+    move_info* hash_move_or_captures();
+    // The hash move in the region's first slot, or null when there is none
+    // or it is not legal here (then it is forgotten, so that no generated
+    // move is ever skipped as its duplicate).
     move_info* take_hash_move();
-    // Phase 1: the legal captures from the region's start.
+    // The legal captures from the region's start.
     void generate_captures();
+    // The best not yet taken move of the current list, or null.
+    move_info* select();
     // Phase 2: the next capture that does not lose material; losing ones go
     // to the list at the region's start, or are dropped without keep_losing.
     move_info* next_good_capture(bool keep_losing);
