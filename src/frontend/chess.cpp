@@ -13,6 +13,7 @@
 #include "core/zobrist.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
 #include "tuning/perft.hpp"
+#include "tuning/selftest.hpp"
 
 namespace {
 
@@ -25,6 +26,10 @@ void run_from_first_line() {
     }
     // The first line chooses the mode: "uci" and "test" start theirs, any
     // other line starts the xboard mode with that line as its first command.
+    if (line == "test") {
+        selftest();
+        return;
+    }
 }
 
 // Counts the move trees of the initial position; perft caps the depth at 8.
@@ -42,6 +47,7 @@ struct mode_entry {
 // adding its word and entry function here.
 constexpr mode_entry modes[] = {
     {"perft", &run_perft},
+    {"test", [] { selftest(); }},
     {"", &run_from_first_line},
 };
 
