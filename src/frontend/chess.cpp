@@ -18,6 +18,7 @@
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
+#include "frontend/xboard.hpp"
 #include "search/calc.hpp"
 #include "search/hash.hpp"
 #include "search/seen_positions.hpp"
@@ -40,7 +41,10 @@ void run_from_first_line() {
         selftest();
         return;
     }
+    xboard(line);
 }
+
+void run_xboard() { xboard(""); }
 
 // Counts the move trees of the initial position; perft caps the depth at 8.
 void run_perft() {
@@ -128,6 +132,7 @@ constexpr mode_entry modes[] = {
     {"auto", &auto_play},
     {"perft", &run_perft},
     {"test", [] { selftest(); }},
+    {"xboard", &run_xboard},
     {"", &run_from_first_line},
 };
 

@@ -1,0 +1,169 @@
+#include "frontend/xboard_thread.hpp"
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+#include "core/config.hpp"
+#include "core/logger.hpp"
+#include "core/util.hpp"
+#include "search/pvlist.hpp"
+
+namespace {
+
+// The search's own count of a won position; beyond mate_bound a value is a mate.
+constexpr short won = 31000;
+constexpr short mate_bound = 30000;
+
+duration less_overhead(duration const& d, duration const& overhead) {
+    duration const rest = overhead >= d ? duration() : d - overhead;
+    return std::max(rest, min_move_time);
+}
+
+}  // namespace
+
+move_time share_time(xboard_state& state) {
+    move_time t;
+    if (!state.fixed_move_time.empty()) {
+        t.limit = t.deadline = state.fixed_move_time;
+    } else {
+        if (state.bonus_time > state.time_remaining) state.bonus_time.clear();
+        // About the moves left to move 40, never fewer than 20; the count is
+        // in plies of both sides and divides unhalved, which keeps a reserve.
+        int64_t remaining_moves = std::max<int64_t>(20, (80 - state.clock) / 2);
+        if (state.time_control != 0) {
+            uint64_t const period = 2 * state.time_control;
+            uint64_t const to_control = period - static_cast<uint64_t>(state.clock) % period;
+            if (to_control < static_cast<uint64_t>(remaining_moves)) remaining_moves = static_cast<int64_t>(to_control);
+        }
+        t.limit = (state.time_remaining - state.bonus_time) / remaining_moves + state.bonus_time;
+        if (!state.time_increment.empty() && t.limit + state.time_increment < state.time_remaining) {
+            t.limit += state.time_increment;
+        }
+        t.deadline = state.time_remaining;
+    }
+    duration const overhead = state.internal_overhead + state.communication_overhead;
+    t.limit = less_overhead(t.limit, overhead);
+    t.deadline = less_overhead(t.deadline, overhead);
+    return t;
+}
+
+xboard_thread::xboard_thread(xboard_state& s)
+    : state(s),
+      abort(false),
+      best_move(),
+      ponder_(false),
+      running_(search_kind::none),
+      stopped_kind_(search_kind::none) {}
+
+xboard_thread::~xboard_thread() { stop(); }
+
+void xboard_thread::start(bool ponder, move const& known_best) {
+    join();
+    ponder_ = ponder;
+    abort = false;
+    best_move = known_best;
+    running_ = ponder ? search_kind::unlimited : search_kind::timed;
+    do_abort.store(false);
+    spawn();
+    if (!spawned()) running_ = search_kind::none;
+}
+
+move xboard_thread::stop() {
+    {
+        // Under the lock, so that the thread sees the stop either before it
+        // decides to go on (and then does not) or after it cleared the stop
+        // flag (and then the flag stays set): no stop is lost in between.
+        scoped_lock lock(mtx);
+        abort = true;
+        do_abort.store(true);
+    }
+    join();
+    stopped_kind_ = running_;
+    running_ = search_kind::none;
+    move const m = best_move;
+    best_move = move();
+    return m;
+}
+
+void xboard_thread::onRun() {
+    if (!ponder_) {
+        move_time const planned = share_time(state);
+        calc_result const result = cmgr_.calc(state.p, planned.limit, planned.deadline, state.clock, state.seen,
+                                              state.last_mate, *this);
+        scoped_lock lock(mtx);
+        if (abort) return;
+        // The search may have set the flag itself (time, mate); a stop made
+        // from here on keeps it set and so ends the pondering search below.
+        do_abort.store(false);
+        if (!finish_timed_search(result, planned)) {
+            running_ = search_kind::none;
+            return;
+        }
+        running_ = search_kind::unlimited;
+    }
+    cmgr_.calc(state.p, duration::infinity(), duration::infinity(), state.clock, state.seen, state.last_mate, *this);
+    scoped_lock lock(mtx);
+    // A search that ran to its depth is over; a stopped one may be resumed.
+    if (!abort) running_ = search_kind::none;
+}
+
+bool xboard_thread::finish_timed_search(calc_result const& result, move_time const& planned) {
+    bool ponder = false;
+    if (result.best_move.piece != pieces::none) {
+        logger::out() << "move " << move_to_string(result.best_move, true);
+        state.apply(result.best_move);
+        score const base = state.p.c == color::white ? state.p.base_eval : -state.p.base_eval;
+        logger::err() << "  ; Current base evaluation: " << base.mg() << " " << base.eg() << " centipawns, forecast "
+                      << result.forecast;
+        if (result.forecast <= mate_bound) {
+            ponder = conf.ponder;
+        } else {
+            state.last_mate = result.forecast;
+        }
+    } else if (result.forecast == won) {
+        logger::out() << "1-0 (White wins)";
+    } else if (result.forecast == -won) {
+        logger::out() << "0-1 (Black wins)";
+    } else {
+        logger::out() << "1/2-1/2 (Draw)";
+    }
+    charge_clock(result, planned);
+    ponder_ = ponder;
+    return ponder;
+}
+
+void xboard_thread::charge_clock(calc_result const& result, move_time const& planned) {
+    duration const elapsed = timestamp() - state.last_go_time;
+    logger::err() << "Elapsed: " << elapsed.milliseconds() << " ms";
+    if (elapsed < planned.limit) {
+        state.bonus_time = (planned.limit - elapsed) / 2;
+    } else {
+        state.bonus_time.clear();
+        if (elapsed > planned.limit + result.used_extra_time) {
+            duration const overrun = elapsed - planned.limit - result.used_extra_time;
+            if (overrun > state.internal_overhead) {
+                logger::err() << "Updating internal overhead from " << state.internal_overhead.milliseconds()
+                              << " ms to " << overrun.milliseconds() << " ms ";
+                state.internal_overhead = overrun;
+            }
+        }
+    }
+    state.time_remaining -= elapsed;
+}
+
+void xboard_thread::on_new_best_move(position const& p, int depth, int, int evaluation, unsigned long long nodes,
+                                     duration const& elapsed, pv_entry const* pv) {
+    scoped_lock lock(mtx);
+    if (abort) return;
+    std::ostringstream line;
+    line << std::setw(2) << depth << " " << std::setw(7) << evaluation << " " << std::setw(6)
+         << elapsed.milliseconds() / 10 << " " << std::setw(10) << nodes << " " << pv_to_string(pv, p, false);
+    if (state.post) {
+        logger::out() << line.str();
+    } else {
+        logger::err() << line.str();
+    }
+    if (pv != nullptr) best_move = pv->best_move();
+    state.pv_move_picker_.update_pv(p, pv);
+}

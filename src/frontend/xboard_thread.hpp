@@ -1,0 +1,83 @@
+#ifndef VALKORINE_FRONTEND_XBOARD_THREAD_HPP
+#define VALKORINE_FRONTEND_XBOARD_THREAD_HPP
+
+// The xboard mode's search: every search runs on a thread of its own so that
+// the command loop keeps reading while the engine thinks. A timed search
+// plays the engine's move and keeps its clock; an unlimited one (analysis, or
+// pondering after the move) runs until it is stopped.
+
+#include "core/definitions.hpp"
+#include "core/position.hpp"
+#include "core/time.hpp"
+#include "core/unix.hpp"
+#include "frontend/xboard_state.hpp"
+#include "search/calc.hpp"
+
+// The planned time of one move and the most it may take.
+struct move_time {
+    duration limit;
+    duration deadline;
+};
+
+// The share of the clock for the engine's next move, after the overheads and
+// never below min_move_time. Drops a bonus larger than the clock.
+move_time share_time(xboard_state& state);
+
+inline constexpr duration min_move_time = duration::seconds(1) / 100;
+
+// What a search thread was doing.
+namespace search_kind {
+enum type {
+    none,
+    timed,      // thinking on the engine's move
+    unlimited,  // analysis, or pondering after the move
+};
+}
+
+class xboard_thread final : public thread, public new_best_move_callback_base {
+public:
+    explicit xboard_thread(xboard_state& state);
+    ~xboard_thread() override;
+
+    // Starts a new search of the game's position: without limit (and playing
+    // nothing) when ponder is true, else timed. No search may be running and
+    // the caller may hold mtx. A resumed search passes the best move that it
+    // knew before, which stands until the new search reports one.
+    void start(bool ponder, move const& known_best = move());
+
+    // Ends the running search, if any, and waits for its thread. Returns the
+    // first move of the last variation it reported (empty when none). Call
+    // without holding mtx.
+    move stop();
+
+    // What the search that the last stop() ended was doing when it was
+    // stopped; none when no search was running.
+    search_kind::type stopped_kind() const { return stopped_kind_; }
+
+    void on_new_best_move(position const& p, int depth, int selective_depth, int evaluation,
+                          unsigned long long nodes, duration const& elapsed, pv_entry const* pv) override;
+
+    // Orders the thread's output and game changes against the command loop.
+    mutex mtx;
+
+protected:
+    void onRun() override;
+
+private:
+    // Writes the move or the result claim and charges the clock; true when
+    // the thread goes on to ponder. Called with mtx held.
+    bool finish_timed_search(calc_result const& result, move_time const& planned);
+    void charge_clock(calc_result const& result, move_time const& planned);
+
+    calc_manager cmgr_;
+    xboard_state& state;
+    // Guarded by mtx while a thread runs: once set, the search's reports and
+    // result are dropped, and no further search starts on the thread.
+    bool abort;
+    move best_move;
+    bool ponder_;
+    search_kind::type running_;
+    search_kind::type stopped_kind_;
+};
+
+#endif
