@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs scripted sessions against the real engine binary.
 
-    driver.py --binary PATH [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
+    driver.py --binary PATH [--make-book PATH] [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
 
 A case file holds one or more cases. Each case starts the binary afresh (behind
 the emulator command, if any) in an empty working directory, runs its steps in
@@ -14,6 +14,10 @@ order and then checks the exit status and what is left. Lines, one step each:
     timeout: 20                   seconds for the whole case (default 10)
     status: 1                     expected exit status (default 0)
     create: NAME TEXT             appends the line TEXT to file NAME before the start
+    book: TEXT                    a line of an opening-book description (the format of
+                                  tests/tools/valkorine_make_book); a case with book
+                                  lines runs a copy of the binary that sits beside the
+                                  book it describes, in the working directory
     send: TEXT                    writes the line TEXT to standard input; standard
                                   input is closed after the last send (at once
                                   when there is none)
@@ -36,6 +40,7 @@ import os
 import queue
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -61,6 +66,7 @@ class Case:
         self.status = 0
         self.more = set()
         self.create = []   # (name, text)
+        self.book = []     # lines of the book description
         self.files = {}    # name -> [(kind, text)]
         self.nofiles = []
         self.steps = []    # (kind, stream or None, text)
@@ -94,6 +100,8 @@ def parse_cases(path):
                 case.status = int(value)
             elif key == "more":
                 case.more.add(STREAM_KEYS[value])
+            elif key == "book":
+                case.book.append(value)
             elif key == "send":
                 case.steps.append(("send", None, value))
             elif key in LINE_STEPS:
@@ -213,13 +221,37 @@ def check_files(case, cwd):
             raise CaseError("file %s exists" % name)
 
 
-def run_case(case, binary, emulator, scale):
+def place_book(case, binary, make_book, emulator, cwd):
+    """Builds the case's book in cwd and returns the copy of the binary beside it.
+
+    The engine reads its book from the folder of its program path (the working
+    directory when the path has no folder): both are cwd here."""
+    if not make_book:
+        raise CaseError("a case with a book needs --make-book")
+    description = os.path.join(cwd, "book.txt")
+    with open(description, "w", encoding="utf-8") as f:
+        f.write("\n".join(case.book) + "\n")
+    result = subprocess.run(emulator + [make_book, os.path.join(cwd, "opening_book.db"), description],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise CaseError("the book could not be built: %s" % result.stderr.strip())
+    copy = os.path.join(cwd, os.path.basename(binary))
+    shutil.copy2(binary, copy)
+    return copy
+
+
+def run_case(case, binary, emulator, scale, make_book):
     with tempfile.TemporaryDirectory(prefix="valkorine-e2e-") as cwd:
         for name, text in case.create:
             path = os.path.join(cwd, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "a", encoding="utf-8") as f:
                 f.write(text + "\n")
+        if case.book:
+            try:
+                binary = place_book(case, binary, make_book, emulator, cwd)
+            except CaseError as error:
+                return str(error)
         deadline = time.monotonic() + case.timeout * scale
         session = Session(emulator + [binary] + case.args, cwd, deadline)
         try:
@@ -260,15 +292,17 @@ def main():
         argv, emulator = argv[:split], [part for part in argv[split + 1:] if part]
     parser = argparse.ArgumentParser(description="Runs scripted sessions against the engine.")
     parser.add_argument("--binary", required=True)
+    parser.add_argument("--make-book", default="")
     parser.add_argument("--timeout-scale", type=float, default=1.0)
     parser.add_argument("case_file")
     options = parser.parse_args(argv)
 
     binary = os.path.abspath(options.binary)
+    make_book = os.path.abspath(options.make_book) if options.make_book else ""
     failures = 0
     cases = parse_cases(options.case_file)
     for case in cases:
-        error = run_case(case, binary, emulator, options.timeout_scale)
+        error = run_case(case, binary, emulator, options.timeout_scale, make_book)
         if error:
             failures += 1
             print("FAIL %s (%s:%d): %s" % (case.name, options.case_file, case.line_no, error))

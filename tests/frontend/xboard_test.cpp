@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/config.hpp"
+#include "core/util.hpp"
+#include "core/zobrist.hpp"
+#include "eval/pawn_structure_hash_table.hpp"
+#include "frontend/xboard.hpp"
+#include "search/hash.hpp"
+#include "support/board_setup.hpp"
+
+namespace {
+
+// Standard output of the engine while it lives (no search may run when it is
+// made or destroyed).
+class captured_stdout {
+public:
+    captured_stdout() : old_(std::cout.rdbuf(text_.rdbuf())) {}
+    ~captured_stdout() { std::cout.rdbuf(old_); }
+    std::string str() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* old_;
+};
+
+int count_lines(std::string const& text, std::string const& line) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) n += l == line;
+    return n;
+}
+
+class xboard_state_test : public ::testing::Test {
+protected:
+    void SetUp() override { test_support::init_engine_tables(); }
+
+    // Plays moves given as text ("Nf3", "e2e4"), each parsed in the game's position.
+    void play(xboard_state& s, std::vector<std::string> const& moves) {
+        for (std::string const& text : moves) {
+            move m;
+            std::string error;
+            ASSERT_TRUE(parse_move(s.p, text, m, error)) << text << ": " << error;
+            s.apply(m);
+        }
+    }
+
+    // Knights out and back: four reversible plies that end where they began.
+    std::vector<std::string> const shuffle{"Nf3", "Nf6", "Ng1", "Ng8"};
+};
+
+TEST_F(xboard_state_test, undo_refuses_more_moves_than_were_played) {
+    xboard_state s;
+    EXPECT_FALSE(s.undo(1));
+    EXPECT_FALSE(s.undo(0));
+    play(s, {"e2e4"});
+    EXPECT_FALSE(s.undo(2));
+    EXPECT_EQ(s.move_history_.size(), 1u);
+    EXPECT_EQ(s.clock, 2);
+}
+
+TEST_F(xboard_state_test, undo_two_of_three_moves_restores_the_first) {
+    xboard_state s;
+    play(s, {"e2e4"});
+    position const after_first = s.p;
+    play(s, {"e7e5", "g1f3"});
+    ASSERT_TRUE(s.undo(2));
+    EXPECT_EQ(get_zobrist_hash(s.p), get_zobrist_hash(after_first));
+    EXPECT_EQ(s.clock, 2);
+    ASSERT_EQ(s.move_history_.size(), 1u);
+    EXPECT_EQ(s.history.size(), 1u);
+}
+
+// Taking back a capture brings back the positions before it, so repetitions
+// through them still count.
+TEST_F(xboard_state_test, undo_across_a_capture_restores_the_repetition_history) {
+    xboard_state s;
+    play(s, {"Nc3", "Nf6", "Nd5"});
+    EXPECT_EQ(s.seen.root_position(), 3u);
+    play(s, {"Nxd5"});
+    EXPECT_EQ(s.seen.root_position(), 0u);
+    ASSERT_TRUE(s.undo(1));
+    EXPECT_EQ(s.seen.root_position(), 3u);
+    // The initial position, four plies back, is found again.
+    EXPECT_TRUE(s.seen.is_two_fold(get_zobrist_hash(position()), 1));
+}
+
+TEST_F(xboard_state_test, reset_keeps_the_settings_and_starts_the_clock) {
+    xboard_state s;
+    s.time_control = 40;
+    s.time_increment = duration::seconds(3);
+    s.post = false;
+    s.communication_overhead = duration::milliseconds(70);
+    play(s, {"e2e4"});
+    s.mode_ = mode::force;
+    s.reset();
+    EXPECT_EQ(s.time_control, 40u);
+    EXPECT_EQ(s.time_increment, duration::seconds(3));
+    EXPECT_FALSE(s.post);
+    EXPECT_EQ(s.communication_overhead, duration::milliseconds(70));
+    EXPECT_EQ(s.time_remaining, conf.time_limit);
+    EXPECT_EQ(s.clock, 1);
+    EXPECT_EQ(s.mode_, mode::normal);
+    EXPECT_TRUE(s.move_history_.empty());
+}
+
+// The claim comes with the 110th reversible ply and every one after it, and a
+// long game stays within the repetition history, where a search still runs.
+TEST_F(xboard_state_test, long_reversible_game_claims_the_draw_and_stays_searchable) {
+    xboard_state s;
+    captured_stdout out;
+    for (int i = 0; i < 27; ++i) play(s, shuffle);  // 108 plies
+    play(s, {"Nf3"});
+    EXPECT_EQ(count_lines(out.str(), "1/2-1/2 (Draw)"), 0);
+    play(s, {"Nf6"});
+    EXPECT_EQ(count_lines(out.str(), "1/2-1/2 (Draw)"), 1);
+    play(s, {"Ng1", "Ng8"});
+    for (int i = 0; i < 53; ++i) play(s, shuffle);  // 324 plies in all
+    EXPECT_EQ(count_lines(out.str(), "1/2-1/2 (Draw)"), 324 - 109);
+    EXPECT_LE(s.seen.root_position(), seen_positions::max_root_position);
+    EXPECT_TRUE(s.undo(3));
+
+    int16_t const depth = conf.depth;
+    conf.depth = 4;
+    ASSERT_TRUE(transposition_table.init_if_needed(8));
+    pawn_hash_table.init(1);
+    do_abort.store(false);
+    calc_manager cmgr;
+    calc_result const r = cmgr.calc(s.p, duration::seconds(5), duration::seconds(5), s.clock, s.seen, 0,
+                                     null_new_best_move_cb);
+    conf.depth = depth;
+    EXPECT_TRUE(validate_move(s.p, r.best_move));
+}
+
+TEST_F(xboard_state_test, communication_overhead_is_learnt_from_small_differences) {
+    xboard_state s;
+    s.time_remaining = duration::seconds(300);
+    s.last_go_color = s.p.c;
+    s.moves_between_updates = 2;
+    s.update_comm_overhead(duration::seconds(300) - duration::milliseconds(100));
+    EXPECT_EQ(s.communication_overhead, duration::milliseconds(50));
+    EXPECT_EQ(s.moves_between_updates, 0u);
+
+    // A difference as large as two seconds per turn is a clock change, not a delay.
+    s.moves_between_updates = 1;
+    s.update_comm_overhead(duration::seconds(290));
+    EXPECT_EQ(s.communication_overhead, duration::milliseconds(50));
+    EXPECT_EQ(s.moves_between_updates, 0u);
+}
+
+struct share_case {
+    char const* name;
+    duration remaining;
+    duration bonus;
+    int clock;
+    uint64_t time_control;
+    duration increment;
+    duration fixed;
+    duration limit;
+    duration deadline;
+};
+
+TEST_F(xboard_state_test, time_share) {
+    auto const ms = [](long long n) { return duration::milliseconds(n); };
+    auto const s = [](long long n) { return duration::seconds(n); };
+    share_case const cases[] = {
+        {"fixed time per move", s(300), {}, 1, 0, {}, s(5), s(5) - ms(60), s(5) - ms(60)},
+        {"moves to move 40", s(300), {}, 1, 0, {}, {}, s(300) / 39 - ms(60), s(300) - ms(60)},
+        {"never fewer than 20", s(300), {}, 60, 0, {}, {}, s(15) - ms(60), s(300) - ms(60)},
+        {"plies to the control", s(190), {}, 61, 40, {}, {}, s(10) - ms(60), s(190) - ms(60)},
+        {"bonus on top", s(200), s(10), 41, 0, {}, {}, s(19) + ms(500) - ms(60), s(200) - ms(60)},
+        {"bonus beyond the clock is dropped", s(2), s(3), 41, 0, {}, {}, ms(100) - ms(60), s(2) - ms(60)},
+        {"increment", s(200), {}, 41, 0, s(2), {}, s(12) - ms(60), s(200) - ms(60)},
+        {"increment not beyond the clock", ms(1000), {}, 41, 0, s(2), {}, ms(10), ms(940)},
+        {"floor of 10 ms", ms(50), {}, 1, 0, {}, {}, ms(10), ms(10)},
+        {"overdrawn clock", -s(1), {}, 1, 0, {}, {}, ms(10), ms(10)},
+    };
+    for (share_case const& c : cases) {
+        xboard_state st;
+        st.time_remaining = c.remaining;
+        st.bonus_time = c.bonus;
+        st.clock = c.clock;
+        st.time_control = c.time_control;
+        st.time_increment = c.increment;
+        st.fixed_move_time = c.fixed;
+        move_time const t = share_time(st);
+        EXPECT_EQ(t.limit, std::max(c.limit, ms(10))) << c.name;
+        EXPECT_EQ(t.deadline, c.deadline) << c.name;
+    }
+}
+
+TEST(xboard_settings, level) {
+    struct level_case {
+        char const* args;
+        bool ok;
+        int32_t moves;
+        duration base;
+        int32_t increment;
+    } const cases[] = {
+        {"40 5 0", true, 40, duration::seconds(300), 0},
+        {"0 2:30 12", true, 0, duration::seconds(150), 12},
+        {"  1   0:01   -3", true, 1, duration::seconds(1), -3},
+        {"40 18446744073709551615 0", true, 40, max_clock, 0},
+        {"40 5x 0", false, 0, {}, 0},
+        {"40 5: 0", false, 0, {}, 0},
+        {"40", false, 0, {}, 0},
+        {"40 5", false, 0, {}, 0},
+        {"x 5 0", false, 0, {}, 0},
+    };
+    for (level_case const& c : cases) {
+        level_settings level{};
+        ASSERT_EQ(parse_level(c.args, level), c.ok) << c.args;
+        if (!c.ok) continue;
+        EXPECT_EQ(level.moves, c.moves) << c.args;
+        EXPECT_EQ(level.base, c.base) << c.args;
+        EXPECT_EQ(level.increment_seconds, c.increment) << c.args;
+    }
+}
+
+TEST(xboard_settings, time) {
+    duration d;
+    ASSERT_TRUE(parse_time("6000", d));
+    EXPECT_EQ(d, duration::seconds(60));
+    ASSERT_TRUE(parse_time(" 18446744073709551615", d));
+    EXPECT_EQ(d, max_clock);
+    EXPECT_FALSE(parse_time("soon", d));
+    EXPECT_FALSE(parse_time("", d));
+}
+
+TEST(xboard_book, choice_among_the_near_best) {
+    auto const entries = [](std::vector<int16_t> forecasts) {
+        std::vector<book_entry> v;
+        for (int16_t f : forecasts) v.push_back(book_entry{move{}, f, 10, 8});
+        return v;
+    };
+    // How many entries the choice spreads over: r runs through 0..5.
+    auto const spread = [&](std::vector<int16_t> forecasts) {
+        std::size_t most = 0;
+        for (uint64_t r = 0; r < 6; ++r) most = std::max(most, choose_book_entry(entries(forecasts), r));
+        return most + 1;
+    };
+    EXPECT_EQ(spread({30}), 1u);
+    EXPECT_EQ(spread({30, 5, 5, 5}), 3u);
+    EXPECT_EQ(spread({30, 4}), 1u);
+    EXPECT_EQ(spread({-10, -33}), 1u);
+    EXPECT_EQ(spread({-10, -32}), 2u);
+}
+
+// Stops at random moments of a timed search that goes on to ponder: every one
+// must end the thread, wherever it falls.
+TEST(xboard_search_thread, a_stop_at_any_moment_ends_the_thread) {
+    test_support::init_engine_tables();
+    int16_t const depth = conf.depth;
+    bool const ponder = conf.ponder;
+    conf.depth = 40;
+    conf.ponder = true;
+    ASSERT_TRUE(transposition_table.init_if_needed(8));
+    pawn_hash_table.init(1);
+    {
+        captured_stdout out;
+        xboard_state state;
+        xboard_thread thread(state);
+        std::mt19937 rng(7);
+        for (int i = 0; i < 40; ++i) {
+            state.reset();
+            state.post = false;
+            state.fixed_move_time = duration::milliseconds(1 + i % 5);
+            state.internal_overhead = duration();
+            state.communication_overhead = duration();
+            state.last_go_time = timestamp();
+            thread.start(false);
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 30000));
+            thread.stop();
+        }
+    }
+    conf.depth = depth;
+    conf.ponder = ponder;
+}
+
+}  // namespace
