@@ -25,6 +25,7 @@
 #include "search/statistics.hpp"
 #include "tuning/perft.hpp"
 #include "tuning/selftest.hpp"
+#include "tuning/tweak.hpp"
 
 namespace {
 
@@ -132,6 +133,7 @@ constexpr mode_entry modes[] = {
     {"auto", &auto_play},
     {"perft", &run_perft},
     {"test", [] { selftest(); }},
+    {"tweakgen", &generate_test_positions},
     {"xboard", &run_xboard},
     {"", &run_from_first_line},
 };
