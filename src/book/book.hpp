@@ -44,6 +44,10 @@ struct BookMoveSort {
     bool operator()(book_entry const& a, book_entry const& b) const { return (*this)(a.m, b.m); }
 };
 
+// The evaluation version written into byte 3 of every record that comes from
+// a search; folded records carry 0. Each edition has its own (book_rows*.cpp).
+extern std::uint8_t const eval_version;
+
 // The two key characters of a move: source and target square. The four
 // promotions of one pawn share them.
 std::string move_to_book_string(move const& m);

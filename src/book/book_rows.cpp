@@ -1,6 +1,8 @@
 #include "book/book_lookup.hpp"
 #include "core/logger.hpp"
 
+std::uint8_t const eval_version = 8;
+
 int get_cb(void* data, sqlite3_stmt* stmt) {
     auto& d = *static_cast<cb_data*>(data);
     if (d.valid_) return 0;  // the first sound row wins
