@@ -26,6 +26,7 @@
 #include "tuning/perft.hpp"
 #include "tuning/selftest.hpp"
 #include "tuning/tweak.hpp"
+#include "tuning/tweak_tuner.hpp"
 
 namespace {
 
@@ -134,6 +135,7 @@ constexpr mode_entry modes[] = {
     {"perft", &run_perft},
     {"test", [] { selftest(); }},
     {"tweakgen", &generate_test_positions},
+    {"tweak", &tweak_evaluation},
     {"xboard", &run_xboard},
     {"", &run_from_first_line},
 };
