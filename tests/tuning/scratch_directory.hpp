@@ -20,6 +20,9 @@ class scratch_directory : public testing::Test {
 protected:
     void SetUp() override {
         init_engine_tables();
+        // A death test that runs as a fresh process starts in its parent's directory and
+        // works there; the parent removes it.
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
         previous_ = std::filesystem::current_path();
         auto const* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
@@ -30,6 +33,7 @@ protected:
         std::filesystem::current_path(dir_);
     }
     void TearDown() override {
+        if (dir_.empty()) return;
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(dir_);
     }

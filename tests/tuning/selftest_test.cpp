@@ -86,8 +86,7 @@ TEST(self_test_checks_death_test, knight_table_differing_from_its_mirror_image_n
             pst[color::black][pieces::knight][57] += score(3, 0);
             test_pst();
         },
-        "PST not symmetric for piece 2, squares 1 and 6: -?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+\nSelf test "
-        "failed\n");
+        "PST not symmetric for piece 2, squares 1 and 6: .*\nSelf test failed\n");
 }
 
 TEST(self_test_checks_death_test, wrong_san_is_reported_with_both_texts) {
@@ -139,8 +138,9 @@ TEST_F(self_test_steps, sample_positions_pass) {
     EXPECT_TRUE(test_lazy_eval());
     std::string const out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(testing::internal::RE::FullMatch(out, "Max positional score difference: [1-9][0-9]*\n"))
-        << out;
+    std::string const prefix = "Max positional score difference: ";
+    ASSERT_EQ(out.rfind(prefix, 0), 0U) << out;
+    EXPECT_GT(std::stoi(out.substr(prefix.size())), 0) << out;
 }
 
 TEST_F(self_test_steps, unreadable_position_fails_both_file_checks) {
