@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,9 +21,13 @@ class scratch_directory : public testing::Test {
 protected:
     void SetUp() override {
         init_engine_tables();
-        // A death test that runs as a fresh process starts in its parent's directory and
-        // works there; the parent removes it.
-        if (!GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+        // A death test that runs as a fresh process (where the platform or the death-test style
+        // asks for one) starts elsewhere: it works in its parent's directory, which the parent
+        // names in the environment and removes.
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty()) {
+            if (char const* parent_dir = std::getenv(dir_variable)) std::filesystem::current_path(parent_dir);
+            return;
+        }
         previous_ = std::filesystem::current_path();
         auto const* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
@@ -31,6 +36,7 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
+        set_environment(dir_variable, dir_.string());
     }
     void TearDown() override {
         if (dir_.empty()) return;
@@ -55,6 +61,16 @@ protected:
     std::filesystem::path const& dir() const { return dir_; }
 
 private:
+    static constexpr char dir_variable[] = "VALKORINE_TEST_SCRATCH_DIR";
+
+    static void set_environment(char const* name, std::string const& value) {
+#ifdef _WIN32
+        _putenv_s(name, value.c_str());
+#else
+        setenv(name, value.c_str(), 1);
+#endif
+    }
+
     std::filesystem::path previous_;
     std::filesystem::path dir_;
 };
