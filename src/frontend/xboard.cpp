@@ -103,7 +103,9 @@ struct session {
     bool quit = false;
 };
 
-void error_not_legal_now(std::string const& word) { logger::out() << "Error (command not legal now): " << word; }
+void error_not_legal_now(std::string const& word) {
+    logger::out() << "Error (command not legal now): " << word;
+}
 
 void cmd_xboard(session&) { logger::out(); }
 
@@ -114,7 +116,8 @@ void cmd_quit(session& s) { s.quit = true; }
 // pondering search's move is the opponent's, an old search's may be stale).
 void cmd_move_now(session& s) {
     move const m = s.stopped_best;
-    if (m.empty() || s.state.mode_ != mode::normal || s.state.p.c != s.state.self || !validate_move(s.state.p, m)) {
+    if (m.empty() || s.state.mode_ != mode::normal || s.state.p.c != s.state.self ||
+        !validate_move(s.state.p, m)) {
         error_not_legal_now("?");
         return;
     }
@@ -267,14 +270,17 @@ struct command {
 // In the order in which they are tested; "hard", "easy" and "." are handled
 // before, as they leave a running search alone.
 constexpr command commands[] = {
-    {"xboard", cmd_xboard},     {"quit", cmd_quit},       {"?", cmd_move_now},     {"protover", cmd_protover},
-    {"result", cmd_nothing},    {"new", cmd_new},         {"force", cmd_force},    {"random", cmd_nothing},
-    {"post", cmd_post},         {"nopost", cmd_nopost},   {"accepted", cmd_nothing}, {"rejected", cmd_nothing},
-    {"computer", cmd_nothing},  {"white", cmd_white},     {"black", cmd_black},    {"undo", cmd_undo},
-    {"remove", cmd_remove},     {"otim", cmd_nothing},    {"time", cmd_time},      {"level", cmd_level},
-    {"go", cmd_go},             {"analyze", cmd_analyze}, {"exit", cmd_exit},      {"~moves", cmd_moves},
-    {"~fen", cmd_fen},          {"setboard", cmd_setboard}, {"~score", cmd_score}, {"~hash", cmd_hash},
-    {"~see", cmd_see},          {"st", cmd_st},           {"memory", cmd_memory},  {"cores", cmd_cores},
+    {"xboard", cmd_xboard},     {"quit", cmd_quit},         {"?", cmd_move_now},
+    {"protover", cmd_protover}, {"result", cmd_nothing},    {"new", cmd_new},
+    {"force", cmd_force},       {"random", cmd_nothing},    {"post", cmd_post},
+    {"nopost", cmd_nopost},     {"accepted", cmd_nothing},  {"rejected", cmd_nothing},
+    {"computer", cmd_nothing},  {"white", cmd_white},       {"black", cmd_black},
+    {"undo", cmd_undo},         {"remove", cmd_remove},     {"otim", cmd_nothing},
+    {"time", cmd_time},         {"level", cmd_level},       {"go", cmd_go},
+    {"analyze", cmd_analyze},   {"exit", cmd_exit},         {"~moves", cmd_moves},
+    {"~fen", cmd_fen},          {"setboard", cmd_setboard}, {"~score", cmd_score},
+    {"~hash", cmd_hash},        {"~see", cmd_see},          {"st", cmd_st},
+    {"memory", cmd_memory},     {"cores", cmd_cores},
 };
 
 // Handles one line; false when the mode ends.
@@ -308,7 +314,8 @@ bool handle_line(xboard_state& state, xboard_thread& thread, std::string const& 
     if (s.quit) return false;
     // A command that left the game as it was (a draw offer, "post", "time"
     // while the engine thinks) must not leave the engine without its search.
-    if (!thread.spawned() && word != "result" && game_snapshot(state) == before) resume(state, thread, stopped, s.stopped_best);
+    if (!thread.spawned() && word != "result" && game_snapshot(state) == before)
+        resume(state, thread, stopped, s.stopped_best);
     return true;
 }
 
@@ -362,7 +369,8 @@ void go(xboard_thread& thread, xboard_state& state, timestamp const& cmd_recv_ti
     if (conf.use_book && state.book_.is_open() && state.clock <= 29 && state.started_from_root) {
         std::vector<book_entry> const entries = state.book_.get_entries(state.p, state.move_history_, true);
         if (!entries.empty()) {
-            logger::err() << "Entries from book: \n" << without_last_newline(entries_to_string(state.p, entries));
+            logger::err() << "Entries from book: \n"
+                          << without_last_newline(entries_to_string(state.p, entries));
             move const m = entries[choose_book_entry(entries, get_random_unsigned_long_long())].m;
             if (validate_move(state.p, m)) {
                 play_at_once(state, m);
@@ -399,7 +407,8 @@ bool parse_setboard(xboard_state& state, xboard_thread& thread, std::string cons
     return true;
 }
 
-void play_move_line_move(xboard_state& state, xboard_thread& thread, move const& m, timestamp const& cmd_recv_time) {
+void play_move_line_move(xboard_state& state, xboard_thread& thread, move const& m,
+                         timestamp const& cmd_recv_time) {
     state.apply(m);
     if (state.mode_ == mode::normal) {
         if (state.self == state.p.c) go(thread, state, cmd_recv_time);

@@ -25,7 +25,8 @@ void go(xboard_thread& thread, xboard_state& state, timestamp const& cmd_recv_ti
 
 // A move of the opponent (or any side in force mode) was read: records it and
 // lets the engine answer, or restarts the analysis.
-void play_move_line_move(xboard_state& state, xboard_thread& thread, move const& m, timestamp const& cmd_recv_time);
+void play_move_line_move(xboard_state& state, xboard_thread& thread, move const& m,
+                         timestamp const& cmd_recv_time);
 
 // Edition-specific reading of lines that are no command word (a move, or a
 // FEN position) and of the "~see" argument; kept apart so that an edition

@@ -34,7 +34,8 @@ move_time share_time(xboard_state& state) {
         if (state.time_control != 0) {
             uint64_t const period = 2 * state.time_control;
             uint64_t const to_control = period - static_cast<uint64_t>(state.clock) % period;
-            if (to_control < static_cast<uint64_t>(remaining_moves)) remaining_moves = static_cast<int64_t>(to_control);
+            if (to_control < static_cast<uint64_t>(remaining_moves))
+                remaining_moves = static_cast<int64_t>(to_control);
         }
         t.limit = (state.time_remaining - state.bonus_time) / remaining_moves + state.bonus_time;
         if (!state.time_increment.empty() && t.limit + state.time_increment < state.time_remaining) {
@@ -89,8 +90,8 @@ move xboard_thread::stop() {
 void xboard_thread::onRun() {
     if (!ponder_) {
         move_time const planned = share_time(state);
-        calc_result const result = cmgr_.calc(state.p, planned.limit, planned.deadline, state.clock, state.seen,
-                                              state.last_mate, *this);
+        calc_result const result = cmgr_.calc(state.p, planned.limit, planned.deadline, state.clock,
+                                              state.seen, state.last_mate, *this);
         scoped_lock lock(mtx);
         if (abort) return;
         // The search may have set the flag itself (time, mate); a stop made
@@ -102,7 +103,8 @@ void xboard_thread::onRun() {
         }
         running_ = search_kind::unlimited;
     }
-    cmgr_.calc(state.p, duration::infinity(), duration::infinity(), state.clock, state.seen, state.last_mate, *this);
+    cmgr_.calc(state.p, duration::infinity(), duration::infinity(), state.clock, state.seen, state.last_mate,
+               *this);
     scoped_lock lock(mtx);
     // A search that ran to its depth is over; a stopped one may be resumed.
     if (!abort) running_ = search_kind::none;
@@ -114,8 +116,8 @@ bool xboard_thread::finish_timed_search(calc_result const& result, move_time con
         logger::out() << "move " << move_to_string(result.best_move, true);
         state.apply(result.best_move);
         score const base = state.p.c == color::white ? state.p.base_eval : -state.p.base_eval;
-        logger::err() << "  ; Current base evaluation: " << base.mg() << " " << base.eg() << " centipawns, forecast "
-                      << result.forecast;
+        logger::err() << "  ; Current base evaluation: " << base.mg() << " " << base.eg()
+                      << " centipawns, forecast " << result.forecast;
         if (result.forecast <= mate_bound) {
             ponder = conf.ponder;
         } else {
@@ -152,8 +154,8 @@ void xboard_thread::charge_clock(calc_result const& result, move_time const& pla
     state.time_remaining -= elapsed;
 }
 
-void xboard_thread::on_new_best_move(position const& p, int depth, int, int evaluation, unsigned long long nodes,
-                                     duration const& elapsed, pv_entry const* pv) {
+void xboard_thread::on_new_best_move(position const& p, int depth, int, int evaluation,
+                                     unsigned long long nodes, duration const& elapsed, pv_entry const* pv) {
     scoped_lock lock(mtx);
     if (abort) return;
     std::ostringstream line;

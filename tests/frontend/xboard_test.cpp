@@ -1,3 +1,5 @@
+#include "frontend/xboard.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
-#include "frontend/xboard.hpp"
 #include "search/hash.hpp"
 #include "support/board_setup.hpp"
 
@@ -133,8 +134,8 @@ TEST_F(xboard_state_test, long_reversible_game_claims_the_draw_and_stays_searcha
     pawn_hash_table.init(1);
     do_abort.store(false);
     calc_manager cmgr;
-    calc_result const r = cmgr.calc(s.p, duration::seconds(5), duration::seconds(5), s.clock, s.seen, 0,
-                                     null_new_best_move_cb);
+    calc_result const r =
+        cmgr.calc(s.p, duration::seconds(5), duration::seconds(5), s.clock, s.seen, 0, null_new_best_move_cb);
     conf.depth = depth;
     EXPECT_TRUE(validate_move(s.p, r.best_move));
 }
