@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs scripted sessions against the real engine binary.
 
-    driver.py --binary PATH [--make-book PATH] [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
+    driver.py --binary PATH [--make-book PATH] [--edition E] [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
 
 A case file holds one or more cases. Each case starts the binary afresh (behind
 the emulator command, if any) in an empty working directory, runs its steps in
@@ -12,6 +12,8 @@ order and then checks the exit status and what is left. Lines, one step each:
     case: NAME                    starts a case
     args: --seed 1 uci            command-line arguments, split like a POSIX shell
     timeout: 20                   seconds for the whole case (default 10)
+    edition: standard             runs the case only for a binary of that edition
+                                  (--edition, default standard)
     status: 1                     expected exit status (default 0)
     create: NAME TEXT             appends the line TEXT to file NAME before the start
     book: TEXT                    a line of an opening-book description (the format of
@@ -63,6 +65,7 @@ class Case:
         self.line_no = line_no
         self.args = []
         self.timeout = 10.0
+        self.edition = None
         self.status = 0
         self.more = set()
         self.create = []   # (name, text)
@@ -94,6 +97,8 @@ def parse_cases(path):
             case = cases[-1]
             if key == "args":
                 case.args = shlex.split(value)
+            elif key == "edition":
+                case.edition = value
             elif key == "timeout":
                 case.timeout = float(value)
             elif key == "status":
@@ -293,6 +298,7 @@ def main():
     parser = argparse.ArgumentParser(description="Runs scripted sessions against the engine.")
     parser.add_argument("--binary", required=True)
     parser.add_argument("--make-book", default="")
+    parser.add_argument("--edition", default="standard")
     parser.add_argument("--timeout-scale", type=float, default=1.0)
     parser.add_argument("case_file")
     options = parser.parse_args(argv)
@@ -300,7 +306,8 @@ def main():
     binary = os.path.abspath(options.binary)
     make_book = os.path.abspath(options.make_book) if options.make_book else ""
     failures = 0
-    cases = parse_cases(options.case_file)
+    cases = [case for case in parse_cases(options.case_file)
+             if case.edition is None or case.edition == options.edition]
     for case in cases:
         error = run_case(case, binary, emulator, options.timeout_scale, make_book)
         if error:
