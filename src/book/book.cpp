@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "book/book_impl.hpp"
 #include "book/book_lookup.hpp"
 #include "book/sqlite/sqlite3.hpp"
 #include "core/detect_check.hpp"
@@ -17,50 +18,33 @@
 
 namespace {
 
-// One character per square, a1 first. It holds no quote character.
-constexpr std::string_view square_alphabet =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.";
-static_assert(square_alphabet.size() == 64);
-
 std::string book_file(std::string const& book_dir) { return book_dir + "opening_book.db"; }
-
-int no_rows(void*, sqlite3_stmt*) { return 0; }
-
-// The stored hash: the 64 bits read as a signed number.
-std::int64_t stored_hash(position const& p) { return static_cast<std::int64_t>(get_zobrist_hash(p)); }
 
 }  // namespace
 
-class book::impl : public database {
-public:
-    explicit impl(std::string const& book_dir) : database(book_file(book_dir)) { keep_if_usable(book_dir); }
+book::impl::impl(std::string const& book_dir) : database(book_file(book_dir)) { keep_if_usable(book_dir); }
 
-    bool open_book(std::string const& book_dir) {
-        if (open(book_file(book_dir))) keep_if_usable(book_dir);
-        return is_open();
-    }
+bool book::impl::open_book(std::string const& book_dir) {
+    if (open(book_file(book_dir))) keep_if_usable(book_dir);
+    return is_open();
+}
 
-    // True when a row was accepted; a position without moves has no entries.
-    bool lookup(position const& p, std::string const& sql, sql_param const& value, bool by_hash,
-                std::vector<book_entry>& result) {
-        cb_data d(result, p, by_hash);
-        bool const accepted = query_row(sql, get_cb, &d, true, {value}) && d.valid_;
-        if (!accepted) result.clear();
-        return accepted;
-    }
+bool book::impl::lookup(position const& p, std::string const& sql, sql_param const& value, bool by_hash,
+                        std::vector<book_entry>& result) {
+    cb_data d(result, p, by_hash);
+    bool const accepted = query_row(sql, get_cb, &d, true, {value}) && d.valid_;
+    if (!accepted) result.clear();
+    return accepted;
+}
 
-    mutex mtx;
-
-private:
-    // SQLite opens any file, even one that is no book at all; such a file would
-    // stop the program at its first lookup, so it is not used.
-    void keep_if_usable(std::string const& book_dir) {
-        if (!is_open() || query_row("SELECT pos, hash, data FROM position LIMIT 0", no_rows, nullptr, false))
-            return;
-        logger::err() << "Opening book " << book_file(book_dir) << " not used: " << error_text();
-        close();
-    }
-};
+// SQLite opens any file, even one that is no book at all; such a file would
+// stop the program at its first lookup, so it is not used.
+void book::impl::keep_if_usable(std::string const& book_dir) {
+    if (!is_open() || query_row("SELECT pos, hash, data FROM position LIMIT 0", no_rows, nullptr, false))
+        return;
+    logger::err() << "Opening book " << book_file(book_dir) << " not used: " << error_text();
+    close();
+}
 
 std::string move_to_book_string(move const& m) {
     return {square_alphabet[m.source], square_alphabet[m.target]};
@@ -152,12 +136,15 @@ std::string entries_to_string(position const& p, std::vector<book_entry> const& 
 }
 
 std::size_t legal_move_count(cb_data& d) {
-    if (!d.pm) {
-        d.pm = d.moves;
-        calculate_moves(d.p, d.pm, check_map(d.p));
-        std::sort(d.moves, d.pm, BookMoveSort());
-    }
+    if (!d.pm) d.pm = d.moves + book_moves(d.p, d.moves);
     return static_cast<std::size_t>(d.pm - d.moves);
+}
+
+std::size_t book_moves(position const& p, move_info* moves) {
+    move_info* end = moves;
+    calculate_moves(p, end, check_map(p));
+    std::sort(moves, end, BookMoveSort());
+    return static_cast<std::size_t>(end - moves);
 }
 
 void accept_row(cb_data& d, unsigned char const* data, std::uint64_t bytes) {

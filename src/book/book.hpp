@@ -2,12 +2,15 @@
 #define VALKORINE_BOOK_BOOK_HPP
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/definitions.hpp"
 #include "core/position.hpp"
+#include "search/seen_positions.hpp"
 
 // The opening book: the SQLite file "opening_book.db" in the book folder.
 //
@@ -52,6 +55,32 @@ extern std::uint8_t const eval_version;
 // promotions of one pawn share them.
 std::string move_to_book_string(move const& m);
 
+// One position of the book as a path from the initial position.
+struct work {
+    std::vector<move> move_history;
+    // The hashes along the path: the initial position at index 0, the
+    // position itself at root_position(), ready for a search of it.
+    seen_positions seen;
+    position p;
+};
+
+struct book_entry_with_position {
+    work w;
+    std::vector<book_entry> entries;
+};
+
+// Rows of one depth: with records, and queued for analysis.
+struct stat_entry {
+    std::uint64_t processed = 0;
+    std::uint64_t queued = 0;
+};
+
+struct book_stats {
+    std::map<std::uint64_t, stat_entry> data;  // by depth in plies; the initial position is left out
+    std::uint64_t total_processed = 0;
+    std::uint64_t total_queued = 0;
+};
+
 class book {
 public:
     // Opens book_dir + "opening_book.db" when it exists; the book stays closed
@@ -75,6 +104,41 @@ public:
     // Queues every position along a game from the initial position for
     // analysis; positions the book knows already are left alone.
     void mark_for_processing(std::vector<move> const& history);
+
+    // Building and keeping the book, for a separate analysis process; no mode
+    // of the program calls these. Every write keeps the stored format, and a
+    // book that cannot be written is left alone (the writers answer false).
+    //
+    // After each write the values are folded up the move tree: the record of
+    // a move that leads to a position with records of its own takes over
+    // that position's best value, negated, one ply deeper, version 0.
+
+    // Writes the records of the position `history` leads to, one entry per
+    // legal move in any order, then folds. False, writing nothing, when the
+    // history is not a legal path, passes a promotion (a key cannot name the
+    // piece, so the position could never be found again), or the entries are
+    // not the legal moves.
+    bool add_entries(std::vector<move> const& history, std::vector<book_entry> entries);
+    // Replaces the searched record of entry.m, then folds. False, changing
+    // nothing, for a position without records or a folded record.
+    bool update_entry(std::vector<move> const& history, book_entry const& entry);
+    // Folds the whole book, deepest positions first.
+    void fold();
+    // Recomputes the stored hash of every row.
+    void redo_hashes();
+
+    // The queued positions, shallowest first. A position after a promotion
+    // cannot be replayed from its key; it is passed over with a line.
+    std::list<work> get_unprocessed_positions();
+    // Every position with records, deepest first.
+    std::list<book_entry_with_position> get_all_entries();
+    // The number of rows; 0 for a closed book.
+    std::uint64_t size();
+    book_stats stats();
+
+    // Appends the text of every insert to this file; an empty name closes the
+    // log. True when the log is open.
+    bool set_insert_logfile(std::string const& log_file);
 
     static std::string history_to_string(std::vector<move> const& history);
     static std::string history_to_string(std::vector<move>::const_iterator begin,

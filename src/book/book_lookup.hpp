@@ -36,6 +36,10 @@ void report_transposition();
 // lookup into its own buffer in BookMoveSort order.
 std::size_t legal_move_count(cb_data& d);
 
+// The legal moves of p in record (BookMoveSort) order, written to `moves`,
+// which holds max_moves entries; their number.
+std::size_t book_moves(position const& p, move_info* moves);
+
 // Decodes the row's records, gives record i the i-th legal move and accepts
 // the row. The record count must equal legal_move_count().
 void accept_row(cb_data& d, unsigned char const* data, std::uint64_t bytes);

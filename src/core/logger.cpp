@@ -41,6 +41,8 @@ line err() { return line(std::cerr); }
 
 void out_raw(std::string_view text) { write_locked(std::cout, text); }
 
+void err_raw(std::string_view text) { write_locked(std::cerr, text); }
+
 void log_input(std::string const& text) {
     scoped_lock lock(output_lock());
     if (new_cout && new_cout->file_open()) {

@@ -16,9 +16,9 @@
 // The line is written when the temporary returned by out()/err() is destroyed,
 // at the end of the statement. A text with embedded newlines goes out as one
 // block. Do not stream std::endl or std::flush into a line; the newline and the
-// flush are added for you. out_raw() writes text without a newline (progress
-// dots) and log_input() copies a line read from standard input to the log file;
-// both take the same lock.
+// flush are added for you. out_raw() and err_raw() write text without a
+// newline (progress dots) and log_input() copies a line read from standard
+// input to the log file; all take the same lock.
 //
 // Tee: init() puts tee buffers in place of the stream buffers of std::cout and
 // std::cerr; each passes everything on to the buffer it replaced and, when a
@@ -65,8 +65,9 @@ private:
 line out();
 line err();
 
-// Text on standard output without a newline, flushed at once.
+// Text on standard output / standard error without a newline, flushed at once.
 void out_raw(std::string_view text);
+void err_raw(std::string_view text);
 
 // Copies a line read from standard input to the log file (not to the console).
 void log_input(std::string const& line);

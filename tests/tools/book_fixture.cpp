@@ -156,6 +156,29 @@ void book_writer::add_queued(std::string_view path) {
     add_row(info.key, info.hash, std::nullopt);
 }
 
+std::vector<stored_row> read_rows(std::string const& file) {
+    sqlite3* db = nullptr;
+    check(nullptr, sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
+    sqlite3_stmt* stmt = nullptr;
+    check(db,
+          sqlite3_prepare_v2(db, "SELECT pos, hash, data FROM position ORDER BY length(pos), pos", -1, &stmt,
+                             nullptr),
+          "prepare");
+    std::vector<stored_row> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        stored_row r{reinterpret_cast<char const*>(sqlite3_column_text(stmt, 0)),
+                     sqlite3_column_int64(stmt, 1), std::nullopt};
+        if (sqlite3_column_type(stmt, 2) != SQLITE_NULL) {
+            auto const* blob = static_cast<unsigned char const*>(sqlite3_column_blob(stmt, 2));
+            r.data.emplace(blob, blob + sqlite3_column_bytes(stmt, 2));
+        }
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
 path_info describe_path(std::string_view path) {
     game const r = play(path);
     return {book::history_to_string(r.history), static_cast<std::int64_t>(get_zobrist_hash(r.p))};

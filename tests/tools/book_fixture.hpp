@@ -47,6 +47,9 @@ void drop_root();
 // std::invalid_argument.
 std::string move_text(move const& m);
 
+// The legal moves of p in the book's record order.
+std::vector<move> legal_moves(position const& p);
+
 struct game {
     position p;
     std::vector<move> history;
@@ -94,6 +97,17 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// A row as the file holds it; data std::nullopt for NULL.
+struct stored_row {
+    std::string key;
+    std::int64_t hash;
+    std::optional<std::vector<unsigned char>> data;
+};
+
+// Every row of the book file, read over a connection of its own: shorter
+// keys first, then by key.
+std::vector<stored_row> read_rows(std::string const& file);
 
 // The key and hash under which the engine stores the position after `path`.
 struct path_info {

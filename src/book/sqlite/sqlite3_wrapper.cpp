@@ -40,6 +40,9 @@ int bind_value(sqlite3_stmt* stmt, int index, sql_param const& value) {
     if (auto const* text = std::get_if<std::string_view>(&value))
         return sqlite3_bind_text64(stmt, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     auto const& blob = std::get<blob_param>(value);
+    // SQLite binds NULL for a null pointer, and an empty buffer may have one;
+    // the book tells a queued position (NULL) from one without moves (empty).
+    if (blob.len == 0) return sqlite3_bind_zeroblob(stmt, index, 0);
     return sqlite3_bind_blob64(stmt, index, blob.data, blob.len, SQLITE_TRANSIENT);
 }
 
