@@ -18,6 +18,7 @@
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
+#include "frontend/uci/runner.hpp"
 #include "frontend/xboard.hpp"
 #include "search/calc.hpp"
 #include "search/hash.hpp"
@@ -39,6 +40,10 @@ void run_from_first_line() {
     }
     // The first line chooses the mode: "uci" and "test" start theirs, any
     // other line starts the xboard mode with that line as its first command.
+    if (line == "uci") {
+        valkorine::uci::run_uci(true);
+        return;
+    }
     if (line == "test") {
         selftest();
         return;
@@ -47,6 +52,9 @@ void run_from_first_line() {
 }
 
 void run_xboard() { xboard(""); }
+
+// The GUI's "uci" is still to come.
+void run_uci_mode() { valkorine::uci::run_uci(false); }
 
 // Counts the move trees of the initial position; perft caps the depth at 8.
 void run_perft() {
@@ -137,6 +145,7 @@ constexpr mode_entry modes[] = {
     {"tweakgen", &generate_test_positions},
     {"tweak", &tweak_evaluation},
     {"xboard", &run_xboard},
+    {"uci", &run_uci_mode},
     {"", &run_from_first_line},
 };
 

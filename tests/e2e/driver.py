@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs scripted sessions against the real engine binary.
 
-    driver.py --binary PATH [--make-book PATH] [--edition E] [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
+    driver.py --binary PATH [--make-book PATH] [--uci-model PATH] [--edition E]
+              [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
 
 A case file holds one or more cases. Each case starts the binary afresh (behind
 the emulator command, if any) in an empty working directory, runs its steps in
@@ -20,6 +21,10 @@ order and then checks the exit status and what is left. Lines, one step each:
                                   tests/tools/valkorine_make_book); a case with book
                                   lines runs a copy of the binary that sits beside the
                                   book it describes, in the working directory
+    check: moves                  after the end, every "go" whose position has a
+                                  legal move got one "bestmove" with a legal move,
+                                  and every info line's pv is a legal line (runs
+                                  --uci-model over what was sent and written)
     send: TEXT                    writes the line TEXT to standard input; standard
                                   input is closed after the last send (at once
                                   when there is none)
@@ -70,6 +75,7 @@ class Case:
         self.more = set()
         self.create = []   # (name, text)
         self.book = []     # lines of the book description
+        self.check_moves = False
         self.files = {}    # name -> [(kind, text)]
         self.nofiles = []
         self.steps = []    # (kind, stream or None, text)
@@ -107,6 +113,8 @@ def parse_cases(path):
                 case.more.add(STREAM_KEYS[value])
             elif key == "book":
                 case.book.append(value)
+            elif key == "check" and value == "moves":
+                case.check_moves = True
             elif key == "send":
                 case.steps.append(("send", None, value))
             elif key in LINE_STEPS:
@@ -245,7 +253,23 @@ def place_book(case, binary, make_book, emulator, cwd):
     return copy
 
 
-def run_case(case, binary, emulator, scale, make_book):
+def check_moves(case, session, cwd, uci_model, emulator):
+    """Replays what was sent through the session model and checks what came back."""
+    if not uci_model:
+        raise CaseError("a case with check: moves needs --uci-model")
+    input_file = os.path.join(cwd, "model-input.txt")
+    output_file = os.path.join(cwd, "model-output.txt")
+    with open(input_file, "w", encoding="utf-8", newline="\n") as f:
+        f.write("".join(text + "\n" for kind, _, text in case.steps if kind == "send"))
+    with open(output_file, "w", encoding="utf-8", newline="\n") as f:
+        f.write("".join(line + "\n" for line in session.seen["stdout"]))
+    mode = "word" if case.args and case.args[-1] == "uci" else "line"
+    result = subprocess.run(emulator + [uci_model, mode, input_file, output_file], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise CaseError("moves: %s" % result.stderr.strip())
+
+
+def run_case(case, binary, emulator, scale, make_book, uci_model):
     with tempfile.TemporaryDirectory(prefix="valkorine-e2e-") as cwd:
         for name, text in case.create:
             path = os.path.join(cwd, name)
@@ -274,10 +298,14 @@ def run_case(case, binary, emulator, scale, make_book):
             status = session.finish()
             for stream in ("stdout", "stderr"):
                 if stream in case.more:
+                    while session.next_line(stream) is not None:
+                        pass
                     continue
                 line = session.next_line(stream)
                 if line is not None:
                     raise CaseError("%s: unexpected line %r" % (stream, line))
+            if case.check_moves:
+                check_moves(case, session, cwd, uci_model, emulator)
             if status != case.status:
                 raise CaseError("exit status %d, expected %d" % (status, case.status))
             check_files(case, cwd)
@@ -298,6 +326,7 @@ def main():
     parser = argparse.ArgumentParser(description="Runs scripted sessions against the engine.")
     parser.add_argument("--binary", required=True)
     parser.add_argument("--make-book", default="")
+    parser.add_argument("--uci-model", default="")
     parser.add_argument("--edition", default="standard")
     parser.add_argument("--timeout-scale", type=float, default=1.0)
     parser.add_argument("case_file")
@@ -305,11 +334,12 @@ def main():
 
     binary = os.path.abspath(options.binary)
     make_book = os.path.abspath(options.make_book) if options.make_book else ""
+    uci_model = os.path.abspath(options.uci_model) if options.uci_model else ""
     failures = 0
     cases = [case for case in parse_cases(options.case_file)
              if case.edition is None or case.edition == options.edition]
     for case in cases:
-        error = run_case(case, binary, emulator, options.timeout_scale, make_book)
+        error = run_case(case, binary, emulator, options.timeout_scale, make_book, uci_model)
         if error:
             failures += 1
             print("FAIL %s (%s:%d): %s" % (case.name, options.case_file, case.line_no, error))

@@ -57,8 +57,9 @@ public:
 class engine_interface {
 public:
     virtual void new_game() = 0;
-    // An empty text means the initial position.
-    virtual void set_position(std::string const& fen) = 0;
+    // An empty text means the initial position. False when the engine refused
+    // the text and kept its position: the moves that came with it are dropped.
+    virtual bool set_position(std::string const& fen) = 0;
     // Long algebraic moves separated by blanks.
     virtual void make_moves(std::string const& moves) = 0;
     virtual void calculate(calculate_mode::type mode, position_time const& t) = 0;

@@ -121,7 +121,8 @@ void minimalistic_uci_protocol::handle_position(std::string const& params) {
             logger::err() << "failed to set position";
             return;
         }
-        callbacks_->set_position(fen);
+        // The moves belong to the refused position, not to the one the engine kept.
+        if (!callbacks_->set_position(fen)) return;
     } else if (params.compare(0, 8, "startpos") == 0) {
         callbacks_->set_position(std::string());
     } else {

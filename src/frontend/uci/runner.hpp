@@ -21,6 +21,9 @@ using engine_factory =
 // already_got_init: the caller has already read the line "uci".
 void run_uci_loop(engine_factory const& make_engine, bool already_got_init, std::istream& in);
 
+// The UCI mode: the engine over standard input and output.
+void run_uci(bool already_got_init);
+
 }  // namespace valkorine::uci
 
 #endif

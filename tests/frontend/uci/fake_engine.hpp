@@ -25,9 +25,13 @@ public:
     unsigned long long hash_size = 16;
     unsigned int threads = 2;
     bool book = true;
+    bool accept_position = true;
 
     void new_game() override { calls.push_back("new_game()"); }
-    void set_position(std::string const& fen) override { calls.push_back("set_position(" + fen + ")"); }
+    bool set_position(std::string const& fen) override {
+        calls.push_back("set_position(" + fen + ")");
+        return accept_position;
+    }
     void make_moves(std::string const& moves) override { calls.push_back("make_moves(" + moves + ")"); }
     void calculate(calculate_mode::type mode, position_time const& t) override {
         calls.push_back(mode == calculate_mode::infinite ? "calculate(infinite)" : "calculate(normal)");

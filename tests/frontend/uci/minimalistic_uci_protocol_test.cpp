@@ -142,6 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      "unknown parameter with position command: somewhere moves e2e4\n"}));
 
+TEST_F(protocol_test, moves_after_a_refused_fen_are_dropped) {
+    engine.accept_position = false;
+    connect();
+    protocol.parse_command("position fen 8/8/8 w - - moves e2e4");
+    EXPECT_EQ(engine.calls, calls_t{"set_position(8/8/8 w - - )"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     setoption, command_test,
     ::testing::Values(

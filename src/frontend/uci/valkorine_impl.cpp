@@ -1,0 +1,353 @@
+#include "frontend/uci/valkorine_impl.hpp"
+
+#include <algorithm>
+#include <climits>
+
+#include "core/config.hpp"
+#include "core/fen.hpp"
+#include "core/logger.hpp"
+#include "core/notation.hpp"
+#include "core/random.hpp"
+#include "core/string.hpp"
+#include "core/unix.hpp"
+#include "core/util.hpp"
+#include "core/zobrist.hpp"
+#include "eval/pawn_structure_hash_table.hpp"
+#include "frontend/uci/info.hpp"
+#include "frontend/uci/time_calculation.hpp"
+#include "frontend/uci/valkorine_edition.hpp"
+#include "search/calc.hpp"
+#include "search/hash.hpp"
+#include "search/pv_move_picker.hpp"
+#include "search/pvlist.hpp"
+#include "search/seen_positions.hpp"
+
+namespace valkorine::uci {
+
+namespace {
+
+constexpr unsigned long long min_hash_megabytes = 4;
+// Searches of the protocol modes go this deep unless the command line says otherwise.
+constexpr short protocol_depth = 40;
+constexpr short mate_threshold = 30000;
+
+// The book is asked only this far into a game that began at the initial position.
+constexpr int last_book_half_move = 29;
+constexpr std::size_t max_book_candidates = 3;
+constexpr int book_candidate_margin = 25;
+constexpr int worst_book_candidate = -32;
+
+}  // namespace
+
+std::size_t count_book_candidates(std::vector<book_entry> const& entries) {
+    if (entries.empty()) return 0;
+    std::size_t count = 1;
+    int const best = entries.front().forecast;
+    for (std::size_t i = 1; i < entries.size() && count < max_book_candidates; ++i) {
+        int const forecast = entries[i].forecast;
+        if (forecast >= worst_book_candidate && forecast >= best - book_candidate_margin) ++count;
+    }
+    return count;
+}
+
+class valkorine_uci::impl final : public new_best_move_callback_base, public thread {
+public:
+    explicit impl(std::shared_ptr<gui_interface> const& gui);
+    ~impl() override;
+
+    void on_new_best_move(position const& p, int depth, int selective_depth, int evaluation,
+                          unsigned long long nodes, duration const& elapsed, pv_entry const* pv) override;
+
+    // Stops a running search and waits until the engine thread has written its
+    // "bestmove": afterwards the main thread may change what the search reads.
+    void wait_until_idle();
+
+    void new_game();
+    bool set_position(std::string const& fen);
+    void make_moves(std::vector<std::string> const& moves);
+    void calculate(calculate_mode::type mode, position_time const& t);
+    void set_hash_size(unsigned long long megabytes);
+    void set_threads(unsigned int count);
+    bool use_book() const { return book_.is_open(); }
+    void use_book(bool on);
+
+protected:
+    void onRun() override;
+
+private:
+    void apply_move(move const& m);
+    // Builds or resizes the transposition table; false when there is none to search with.
+    bool prepare_table();
+    // Answers from the book; true when it did. Under the engine mutex.
+    bool do_book_move();
+    // Answers an expected recapture at once; true when it did. Under the engine mutex.
+    bool do_predicted_move();
+    // Hands the current position to the engine thread. Under the engine mutex.
+    void start_search(scoped_lock& lock);
+    void search_once(scoped_lock& lock);
+
+    std::shared_ptr<gui_interface> gui_interface_;
+    position pos_;
+    seen_positions seen_positions_;
+    calc_manager calc_manager_;
+    time_calculation times_;
+    short last_mate_ = 0;
+    int half_moves_played_ = 0;
+    bool started_from_root_ = false;
+    bool running_ = true;
+    // A search was requested and its "bestmove" is not written yet.
+    bool searching_ = false;
+    mutex mutex_;
+    // The engine thread waits on it for a search request or the end.
+    condition calc_cond_;
+    // The main thread waits on it for the end of a search.
+    condition done_cond_;
+    book book_;
+    pv_move_picker pv_move_picker_;
+};
+
+valkorine_uci::impl::impl(std::shared_ptr<gui_interface> const& gui)
+    : gui_interface_(gui), seen_positions_(get_zobrist_hash(pos_)), book_(conf.book_dir) {
+    spawn();
+}
+
+valkorine_uci::impl::~impl() {
+    {
+        scoped_lock lock(mutex_);
+        running_ = false;
+        calc_cond_.signal(lock);
+    }
+    // The members the engine thread uses die after this.
+    join();
+}
+
+void valkorine_uci::impl::onRun() {
+    scoped_lock lock(mutex_);
+    for (;;) {
+        while (running_ && !searching_) calc_cond_.wait(lock);
+        // A search requested before the end still runs, so every "go" that
+        // was taken gets its "bestmove"; quit() has stopped it already.
+        if (!searching_) return;
+        search_once(lock);
+        searching_ = false;
+        done_cond_.signal(lock);
+    }
+}
+
+void valkorine_uci::impl::search_once(scoped_lock& lock) {
+    duration const time_limit = times_.time_limit();
+    duration const deadline = times_.time_remaining();
+    int const clock = half_moves_played_;
+    short const last_mate = last_mate_;
+    lock.unlock();
+
+    // The main thread leaves the position and the history alone until
+    // searching_ is cleared, so the search reads them without the lock.
+    timestamp const start;
+    calc_result const result =
+        calc_manager_.calc(pos_, time_limit, deadline, clock, seen_positions_, last_mate, *this);
+    duration const elapsed = timestamp() - start;
+
+    lock.lock();
+    // A root without a legal move gets no answer, and its clocks stay.
+    if (result.best_move.piece == pieces::none) return;
+    if (result.forecast > mate_threshold) last_mate_ = result.forecast;
+    logger::err() << "Elapsed: " << elapsed.milliseconds() << " ms";
+    // The clocks are booked before the answer: the GUI's next "go" may come
+    // the moment it reads "bestmove".
+    book_search_time(times_, elapsed, result.used_extra_time);
+    gui_interface_->tell_best_move(move_to_long_algebraic(result.best_move));
+}
+
+void valkorine_uci::impl::on_new_best_move(position const& p, int depth, int selective_depth, int evaluation,
+                                           unsigned long long nodes, duration const& elapsed,
+                                           pv_entry const* pv) {
+    info line;
+    line.depth(static_cast<unsigned long long>(std::max(depth, 0)));
+    line.selective_depth(static_cast<unsigned long long>(std::max(selective_depth, 0)));
+    line.node_count(nodes);
+    line.score_from_evaluation(evaluation);
+    line.time_spent(elapsed);
+    if (elapsed.ticks() > 0) {
+        line.nodes_per_second(
+            static_cast<unsigned long long>(elapsed.get_items_per_second(static_cast<long long>(nodes))));
+    }
+    line.principal_variation(pv_to_string(pv, p, true));
+    gui_interface_->tell_info(line);
+    // Read by the main thread only while no search runs.
+    pv_move_picker_.update_pv(p, pv);
+}
+
+void valkorine_uci::impl::wait_until_idle() {
+    scoped_lock lock(mutex_);
+    while (searching_) {
+        do_abort.store(true, std::memory_order_relaxed);
+        done_cond_.wait(lock);
+    }
+}
+
+void valkorine_uci::impl::new_game() {
+    wait_until_idle();
+    pos_ = position();
+    seen_positions_ = seen_positions(get_zobrist_hash(pos_));
+    times_ = time_calculation();
+    half_moves_played_ = 0;
+    started_from_root_ = true;
+    last_mate_ = 0;
+}
+
+bool valkorine_uci::impl::set_position(std::string const& fen) {
+    wait_until_idle();
+    // Read into a copy: a refused text leaves the game as it was.
+    position p;
+    if (!fen.empty() && !parse_fen_noclock(fen, p, nullptr)) {
+        logger::err() << "failed to set position";
+        return false;
+    }
+    pos_ = p;
+    started_from_root_ = fen.empty();
+    seen_positions_ = seen_positions(get_zobrist_hash(pos_));
+    half_moves_played_ = 0;
+    last_mate_ = 0;
+    return true;
+}
+
+void valkorine_uci::impl::make_moves(std::vector<std::string> const& moves) {
+    wait_until_idle();
+    for (std::string const& word : moves) {
+        move m{};
+        if (!parse_position_move(pos_, word, m)) return;
+        apply_move(m);
+    }
+}
+
+void valkorine_uci::impl::apply_move(move const& m) {
+    ::apply_move(pos_, m);
+    if (half_moves_played_ < INT_MAX) ++half_moves_played_;
+    uint64_t const hash = get_zobrist_hash(pos_);
+    // No position before a pawn move or a capture can occur again.
+    if (m.piece == pieces::pawn || m.captured_piece != pieces::none) {
+        seen_positions_.reset_root(hash);
+    } else {
+        seen_positions_.push_root(hash);
+    }
+}
+
+bool valkorine_uci::impl::prepare_table() {
+    uint64_t const before = transposition_table.size();
+    if (!transposition_table.init_if_needed(conf.memory)) {
+        if (transposition_table.allocated()) {
+            bool const kept = before != 0 && transposition_table.size() == before;
+            logger::err() << "Hash table of " << conf.memory << " MB could not be allocated; "
+                          << (kept ? "keeping " : "using ") << (transposition_table.size() >> 20) << " MB";
+        } else {
+            logger::err() << "No hash table could be allocated; cannot search";
+        }
+    }
+    return transposition_table.allocated();
+}
+
+void valkorine_uci::impl::calculate(calculate_mode::type mode, position_time const& t) {
+    wait_until_idle();
+    if (!prepare_table()) return;
+    scoped_lock lock(mutex_);
+    do_abort.store(false, std::memory_order_relaxed);
+    if (mode == calculate_mode::infinite) {
+        times_.set_infinite_time();
+    } else {
+        times_.update(t, pos_.c == color::white, half_moves_played_);
+        if (do_book_move() || do_predicted_move()) return;
+    }
+    start_search(lock);
+}
+
+void valkorine_uci::impl::start_search(scoped_lock& lock) {
+    // Without an engine thread nobody would ever answer, or let the next command go on.
+    if (!spawned()) return;
+    searching_ = true;
+    calc_cond_.signal(lock);
+}
+
+bool valkorine_uci::impl::do_book_move() {
+    if (!conf.use_book || !book_.is_open() || half_moves_played_ > last_book_half_move || !started_from_root_)
+        return false;
+    std::vector<book_entry> const entries = book_.get_entries(pos_);
+    std::size_t const candidates = count_book_candidates(entries);
+    if (candidates == 0) return false;
+    book_entry const& chosen = entries[get_random_unsigned_long_long() % candidates];
+    gui_interface_->tell_best_move(move_to_long_algebraic(chosen.m));
+    return true;
+}
+
+bool valkorine_uci::impl::do_predicted_move() {
+    move const m = pv_move_picker_.can_use_move_from_pv(pos_);
+    // The prediction is keyed by hash only: play it only when it is legal here.
+    if (m.piece == pieces::none || !validate_move(pos_, m)) return false;
+    gui_interface_->tell_best_move(move_to_long_algebraic(m));
+    return true;
+}
+
+void valkorine_uci::impl::set_hash_size(unsigned long long megabytes) {
+    wait_until_idle();
+    conf.memory = static_cast<uint32_t>(std::clamp<unsigned long long>(megabytes, min_hash_megabytes, UINT32_MAX));
+}
+
+void valkorine_uci::impl::set_threads(unsigned int count) {
+    wait_until_idle();
+    unsigned int const most = std::max(get_cpu_count(), 1U);
+    conf.thread_count = std::clamp(count, 1U, most);
+}
+
+void valkorine_uci::impl::use_book(bool on) {
+    wait_until_idle();
+    if (on) {
+        book_.open(conf.book_dir);
+    } else {
+        book_.close();
+    }
+}
+
+valkorine_uci::valkorine_uci(std::shared_ptr<gui_interface> const& gui) : impl_(std::make_shared<impl>(gui)) {
+    gui->set_engine_interface(*this);
+    pawn_hash_table.init(static_cast<uint64_t>(std::max(conf.pawn_hash_table_size, 1)));
+    if (conf.depth == -1) conf.depth = protocol_depth;
+    impl_->new_game();
+}
+
+valkorine_uci::~valkorine_uci() = default;
+
+void valkorine_uci::new_game() { impl_->new_game(); }
+
+bool valkorine_uci::set_position(std::string const& fen) { return impl_->set_position(fen); }
+
+void valkorine_uci::make_moves(std::string const& moves) { make_moves(tokenize(moves)); }
+
+void valkorine_uci::make_moves(std::vector<std::string> const& moves) { impl_->make_moves(moves); }
+
+void valkorine_uci::calculate(calculate_mode::type mode, position_time const& t) { impl_->calculate(mode, t); }
+
+void valkorine_uci::stop() { do_abort.store(true, std::memory_order_relaxed); }
+
+void valkorine_uci::quit() { do_abort.store(true, std::memory_order_relaxed); }
+
+std::string valkorine_uci::name() const { return engine_name(); }
+
+std::string valkorine_uci::author() const { return "Orvandell"; }
+
+unsigned long long valkorine_uci::get_hash_size() const { return conf.memory; }
+
+unsigned long long valkorine_uci::get_min_hash_size() const { return min_hash_megabytes; }
+
+void valkorine_uci::set_hash_size(unsigned long long megabytes) { impl_->set_hash_size(megabytes); }
+
+unsigned int valkorine_uci::get_threads() const { return conf.thread_count; }
+
+unsigned int valkorine_uci::get_max_threads() const { return std::max(get_cpu_count(), 1U); }
+
+void valkorine_uci::set_threads(unsigned int count) { impl_->set_threads(count); }
+
+bool valkorine_uci::use_book() const { return impl_->use_book(); }
+
+void valkorine_uci::use_book(bool on) { impl_->use_book(on); }
+
+}  // namespace valkorine::uci
