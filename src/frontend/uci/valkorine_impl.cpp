@@ -289,7 +289,8 @@ bool valkorine_uci::impl::do_predicted_move() {
 
 void valkorine_uci::impl::set_hash_size(unsigned long long megabytes) {
     wait_until_idle();
-    conf.memory = static_cast<uint32_t>(std::clamp<unsigned long long>(megabytes, min_hash_megabytes, UINT32_MAX));
+    conf.memory =
+        static_cast<uint32_t>(std::clamp<unsigned long long>(megabytes, min_hash_megabytes, UINT32_MAX));
 }
 
 void valkorine_uci::impl::set_threads(unsigned int count) {
@@ -324,7 +325,9 @@ void valkorine_uci::make_moves(std::string const& moves) { make_moves(tokenize(m
 
 void valkorine_uci::make_moves(std::vector<std::string> const& moves) { impl_->make_moves(moves); }
 
-void valkorine_uci::calculate(calculate_mode::type mode, position_time const& t) { impl_->calculate(mode, t); }
+void valkorine_uci::calculate(calculate_mode::type mode, position_time const& t) {
+    impl_->calculate(mode, t);
+}
 
 void valkorine_uci::stop() { do_abort.store(true, std::memory_order_relaxed); }
 

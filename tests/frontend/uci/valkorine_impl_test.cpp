@@ -27,13 +27,8 @@ struct candidates_case {
 
 TEST(book_candidates, best_three_within_25_and_not_below_minus_32) {
     candidates_case const cases[] = {
-        {{}, 0},
-        {{40, 20, 16, 10}, 3},
-        {{40, 15, 14}, 2},
-        {{10, -40}, 1},
-        {{-50, -60}, 1},
-        {{-10, -32, -33}, 2},
-        {{5, 5, 5, 5, 5}, 3},
+        {{}, 0},         {{40, 20, 16, 10}, 3}, {{40, 15, 14}, 2},    {{10, -40}, 1},
+        {{-50, -60}, 1}, {{-10, -32, -33}, 2},  {{5, 5, 5, 5, 5}, 3},
     };
     for (candidates_case const& c : cases) {
         std::vector<book_entry> entries;
@@ -98,6 +93,17 @@ protected:
         ASSERT_TRUE(gui_->best_moves().empty());
     }
 
+    // A short search of the current position, then the end of the engine; all
+    // the moves it answered with.
+    std::vector<std::string> search_and_finish() {
+        position_time t;
+        t.set_movetime(duration::milliseconds(60));
+        engine_->calculate(calculate_mode::normal, t);
+        engine_->quit();
+        engine_.reset();
+        return gui_->best_moves();
+    }
+
     // Whether text is a legal move of the position the FEN describes.
     static bool legal_in(std::string const& fen, std::string const& text) {
         position const p = test_support::from_fen(fen);
@@ -143,13 +149,8 @@ TEST_F(engine_test, go_during_a_search_answers_both_in_order) {
     engine_->set_position("");
     engine_->make_moves("e2e4");
     start_endless_search();
-    position_time t;
-    t.set_movetime(duration::milliseconds(60));
     engine_->set_position("");
-    engine_->calculate(calculate_mode::normal, t);
-    engine_->quit();
-    engine_.reset();
-    std::vector<std::string> const moves = gui_->best_moves();
+    std::vector<std::string> const moves = search_and_finish();
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_TRUE(legal_in("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", moves[0])) << moves[0];
     EXPECT_TRUE(legal_in("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", moves[1])) << moves[1];
@@ -167,12 +168,7 @@ TEST_F(engine_test, a_refused_fen_keeps_the_game_and_drops_its_moves) {
     engine_->make_moves("e2e4 e7e5 g1f3");
     for (char const* fen : {" ", "8/8/8", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -"})
         EXPECT_FALSE(engine_->set_position(fen)) << fen;
-    position_time t;
-    t.set_movetime(duration::milliseconds(60));
-    engine_->calculate(calculate_mode::normal, t);
-    engine_->quit();
-    engine_.reset();
-    std::vector<std::string> const moves = gui_->best_moves();
+    std::vector<std::string> const moves = search_and_finish();
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_TRUE(legal_in("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -", moves[0])) << moves[0];
     EXPECT_NE(err().find("failed to set position\n"), std::string::npos);
