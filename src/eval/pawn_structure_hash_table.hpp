@@ -2,6 +2,7 @@
 #define VALKORINE_EVAL_PAWN_STRUCTURE_HASH_TABLE_HPP
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 
@@ -9,8 +10,9 @@
 
 // Pawn scores of both sides and the passed pawns, per pawn configuration. All search workers read
 // and write it at once without a lock: each slot stores its key XOR its two data words, so a slot
-// torn by concurrent writers fails the key check and reads as a miss. The words are relaxed
-// atomics, which compile to plain loads and stores.
+// torn by concurrent writers fails the key check and reads as a miss. The words are read and
+// written as relaxed atomics, which compile to plain loads and stores. The slots come zeroed from
+// calloc, so a large table costs nothing until its pages are first used.
 class pawn_structure_hash_table {
 public:
     struct stats {
@@ -40,10 +42,13 @@ public:
 
 private:
     struct entry {
-        std::atomic<uint64_t> key;    // pawn hash ^ data1 ^ data2
-        std::atomic<uint64_t> data1;  // mg0 | mg1 << 16 | eg0 << 32 | eg1 << 48 (0 White, 1 Black)
-        std::atomic<uint64_t> data2;  // passed pawns of both colours
-        std::atomic<uint64_t> data3;  // unused: keeps a slot at four words
+        alignas(8) uint64_t key;    // pawn hash ^ data1 ^ data2
+        alignas(8) uint64_t data1;  // mg0 | mg1 << 16 | eg0 << 32 | eg1 << 48 (0 White, 1 Black)
+        alignas(8) uint64_t data2;  // passed pawns of both colours
+        alignas(8) uint64_t data3;  // unused: keeps a slot at four words
+    };
+    struct free_entries {
+        void operator()(entry* p) const { std::free(p); }
     };
 
     // Lookup counters, one pair per thread on its own cache line: all workers counting into one
@@ -60,7 +65,7 @@ private:
     entry& slot(uint64_t key) const;
 
     mutable counters counters_[counter_pairs];
-    std::unique_ptr<entry[]> data_;
+    std::unique_ptr<entry[], free_entries> data_;
     uint64_t size_ = 0;
 };
 
