@@ -1,6 +1,7 @@
 # One static library per layer, built from every source file of its folder.
 # A component with an edition variant keeps name.cpp beside name_arm.cpp or
-# name_win64.cpp; the edition's file replaces the standard one.
+# name_win64.cpp; the edition's file replaces the standard one. A variant
+# without a standard file is built for its edition only.
 
 function(valkorine_edition_sources out_var dir)
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
@@ -9,7 +10,11 @@ function(valkorine_edition_sources out_var dir)
     get_filename_component(name "${src}" NAME_WE)
     get_filename_component(ext "${src}" EXT)
     get_filename_component(folder "${src}" DIRECTORY)
-    if(name MATCHES "_(arm|win64)$")
+    if(name MATCHES "^(.+)_(arm|win64)$")
+      # Variants are picked through their standard file, when it exists.
+      if(CMAKE_MATCH_2 STREQUAL VALKORINE_EDITION AND NOT EXISTS "${folder}/${CMAKE_MATCH_1}${ext}")
+        list(APPEND chosen "${src}")
+      endif()
       continue()
     endif()
     set(variant "${folder}/${name}_${VALKORINE_EDITION}${ext}")

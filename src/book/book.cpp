@@ -135,6 +135,34 @@ std::string entries_to_string(position const& p, std::vector<book_entry> const& 
     return table.str();
 }
 
+int get_cb(void* data, sqlite3_stmt* stmt) {
+    auto& d = *static_cast<cb_data*>(data);
+    if (d.valid_) return 0;  // the first sound row wins
+    if (!stmt) {
+        logger::err() << "No prepared statement passed";
+        return 1;
+    }
+    if (sqlite3_column_count(stmt) != 1) {
+        logger::err() << "Wrong column count";
+        return 1;
+    }
+    if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) return 0;  // queued, not analysed yet
+    auto const* blob = static_cast<unsigned char const*>(sqlite3_column_blob(stmt, 0));
+    auto const bytes = static_cast<std::uint64_t>(sqlite3_column_bytes(stmt, 0));
+    if (bytes % 4 != 0)
+        return refuse_row(d, row_fault::malformed,
+                          "Wrong data size not multiple of 4: " + std::to_string(bytes));
+    if (bytes != 0 && !blob) return refuse_row(d, row_fault::malformed, "No data");
+    std::size_t const legal = legal_move_count(d);
+    if (legal != bytes / 4) {
+        return refuse_row(d, row_fault::move_count,
+                          "Corrupt book entry, expected " + std::to_string(legal) + " moves, got " +
+                              std::to_string(bytes / 4) + " moves.");
+    }
+    accept_row(d, blob, bytes);
+    return 0;
+}
+
 std::size_t legal_move_count(cb_data& d) {
     if (!d.pm) d.pm = d.moves + book_moves(d.p, d.moves);
     return static_cast<std::size_t>(d.pm - d.moves);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "book/book.hpp"
@@ -26,8 +27,17 @@ struct cb_data {
 
 // The row callback of both lookups: checks a row, and takes over the records
 // of the first sound one. Non-zero stops the query, which ends the program.
-// Each edition has its own checks (book_rows*.cpp).
 int get_cb(void* data, sqlite3_stmt* stmt);
+
+// What keeps a row's records from being taken over: a size that is no whole
+// number of records, or blob bytes that cannot be had; or a record count
+// other than the position's number of legal moves.
+enum class row_fault { malformed, move_count };
+
+// How the edition answers a faulty row (book_rows*.cpp): 0 passes it over,
+// non-zero stops the query. `message` names the fault, for an edition that
+// reports it.
+int refuse_row(cb_data const& d, row_fault fault, std::string const& message);
 
 // Announces an entry found by hash rather than by its path (edition's own).
 void report_transposition();

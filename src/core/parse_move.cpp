@@ -10,3 +10,11 @@ bool parse_move(position const& p, std::string const& line, move& m, std::string
     error = move_text_error(status);
     return false;
 }
+
+bool parse_move_or_report(position const& p, std::string const& line, move& m,
+                          std::function<void(std::string const& reason)> const& show_reason) {
+    std::string error;
+    if (parse_move(p, line, m, error)) return true;
+    show_reason(error);
+    return false;
+}

@@ -84,9 +84,10 @@ private:
 
     bool play(std::string const& text, std::string const& line) {
         move m;
-        std::string error;
-        if (!parse_move(position_, text, m, error)) {
-            return fail(error + "\nInvalid move: " + text + "\nLine: " + line);
+        std::string reason;
+        if (!parse_move_or_report(position_, text, m,
+                                  [&reason](std::string const& r) { reason = r + '\n'; })) {
+            return fail(reason + "Invalid move: " + text + "\nLine: " + line);
         }
         apply_move(position_, m);
         g_.moves_.push_back(m);

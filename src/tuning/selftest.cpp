@@ -25,9 +25,8 @@ void test_zobrist() {
     uint64_t const hash = get_zobrist_hash(p);
 
     move m{};
-    std::string error;
-    if (!parse_move(p, "dxc3", m, error)) {
-        logger::err() << error << ": dxc3";
+    if (!parse_move_or_report(p, "dxc3", m,
+                              [](std::string const& reason) { logger::err() << reason << ": dxc3"; })) {
         self_test_failed();
     }
 

@@ -41,9 +41,8 @@ position read_fen_or_abort(std::string const& fen) {
 
 move read_move_or_abort(position const& p, std::string const& text) {
     move m{};
-    std::string error;
-    if (!parse_move(p, text, m, error)) {
-        logger::err() << error << ": " << text;
+    if (!parse_move_or_report(
+            p, text, m, [&text](std::string const& reason) { logger::err() << reason << ": " << text; })) {
         std::abort();
     }
     return m;

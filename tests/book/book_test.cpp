@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "book/book_lookup.hpp"
-#include "book_fixture.hpp"
+#include "book_test_fixture.hpp"
 
 namespace {
 
@@ -24,16 +23,6 @@ class core_tables : public ::testing::Environment {
     void SetUp() override { init_engine_tables(); }
 };
 auto const* const tables = ::testing::AddGlobalTestEnvironment(new core_tables);
-
-auto const aborted = ::testing::KilledBySignal(SIGABRT);
-
-std::vector<std::string> texts(std::vector<book_entry> const& entries) {
-    std::vector<std::string> result;
-    for (book_entry const& e : entries)
-        result.push_back(move_text(e.m) + " " + std::to_string(e.forecast) + "@" +
-                         std::to_string(e.search_depth) + "/" + std::to_string(e.eval_version));
-    return result;
-}
 
 // Rows of the book table, read behind the engine's back: key, hash, data
 // ("NULL" or the hex bytes).
@@ -59,13 +48,6 @@ std::string row(std::string_view path, std::string_view data) {
     path_info const info = describe_path(path);
     return info.key + " " + std::to_string(info.hash) + " " + std::string(data);
 }
-
-class book_test : public ::testing::Test {
-protected:
-    temp_dir dir;
-    std::string const file = dir.path() + "opening_book.db";
-    book_writer writer{file};
-};
 
 TEST(book_key, moves_become_source_and_target_characters) {
     EXPECT_EQ(book::history_to_string({}), "");
@@ -188,22 +170,6 @@ TEST_F(book_test, entries_come_best_first_with_their_moves) {
     EXPECT_EQ(b.get_entries(position(), {}, false).size(), 20u);
 }
 
-TEST_F(book_test, another_move_order_is_found_by_hash) {
-    writer.add_position("d2d4 g8f6 c2c4 e7e6", {{"b1c3", {15, 9, 8}}});
-    game const other = play("c2c4 e7e6 d2d4 g8f6");
-    book b(dir.path());
-
-    CaptureStderr();
-    EXPECT_TRUE(b.get_entries(other.p, other.history, false).empty());
-    EXPECT_EQ(GetCapturedStderr(), "");
-
-    CaptureStderr();
-    auto const entries = b.get_entries(other.p, other.history, true);
-    EXPECT_EQ(GetCapturedStderr(), "Found entry by transposition\n");
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(texts(entries)[0], "b1c3 15@9/8");
-}
-
 TEST_F(book_test, queued_positions_are_passed_over) {
     writer.add_queued("e2e4");
     game const e4 = play("e2e4");
@@ -211,67 +177,6 @@ TEST_F(book_test, queued_positions_are_passed_over) {
     CaptureStderr();
     EXPECT_TRUE(b.get_entries(e4.p, e4.history, true).empty());
     EXPECT_EQ(GetCapturedStderr(), "");
-}
-
-TEST_F(book_test, a_row_that_does_not_fit_the_hash_is_a_collision) {
-    game const e4 = play("e2e4");
-    path_info const info = describe_path("e2e4");
-    writer.add_row("zz", info.hash, encode_records({{50, 5, 8}, {40, 5, 8}}));
-    writer.add_position("e2e4", {{"c7c5", {-20, 11, 8}}});
-    book b(dir.path());
-    CaptureStderr();
-    auto const entries = b.get_entries(e4.p);
-    EXPECT_EQ(GetCapturedStderr(), "Possible hash collision\nFound entry by transposition\n");
-    ASSERT_EQ(entries.size(), 20u);
-    EXPECT_EQ(texts(entries)[0], "c7c5 -20@11/8");
-}
-
-TEST_F(book_test, a_position_without_moves_takes_an_empty_record_set) {
-    // Fool's mate: no legal move is left.
-    game const mate = play("f2f3 e7e5 g2g4 d8h4");
-    path_info const info = describe_path("f2f3 e7e5 g2g4 d8h4");
-    writer.add_row(info.key, info.hash, std::vector<unsigned char>{});
-    book b(dir.path());
-    CaptureStderr();
-    EXPECT_TRUE(b.get_entries(mate.p, mate.history, false).empty());
-    EXPECT_TRUE(b.get_entries(mate.p).empty());
-    EXPECT_EQ(GetCapturedStderr(), "Found entry by transposition\n");
-}
-
-TEST_F(book_test, corrupt_rows_stop_the_program) {
-    struct case_t {
-        std::string name;
-        std::vector<unsigned char> data;
-        std::string message;
-    };
-    std::vector<case_t> const cases = {
-        {"size", {1, 2, 3, 4, 5, 6}, "Wrong data size not multiple of 4: 6"},
-        {"count", encode_records({{1, 1, 8}, {2, 2, 8}}),
-         "Corrupt book entry, expected 20 moves, got 2 moves\\."},
-    };
-    path_info const e4 = describe_path("e2e4");
-    for (auto const& c : cases) {
-        temp_dir d;
-        {
-            book_writer w(d.path() + "opening_book.db");
-            w.add_row(e4.key, e4.hash, c.data);
-        }
-        book b(d.path());
-        game const g = play("e2e4");
-        EXPECT_EXIT(
-            b.get_entries(g.p, g.history, true), aborted,
-            "^" + c.message +
-                "\nCallback requested query abort\\.\nFailed query: SELECT data FROM position WHERE pos = "
-                "'mC'\n$")
-            << c.name;
-        if (c.name == "size") {
-            EXPECT_EXIT(b.get_entries(g.p), aborted,
-                        "^" + c.message +
-                            "\nCallback requested query abort\\.\nFailed query: SELECT data FROM "
-                            "position WHERE hash=" +
-                            std::to_string(e4.hash) + "\n$");
-        }
-    }
 }
 
 TEST_F(book_test, a_file_without_the_book_table_is_not_used) {

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "core/detect_check.hpp"
+#include "core/eval_values.hpp"
 #include "core/moves_captures.hpp"
 #include "core/moves_noncaptures.hpp"
 #include "core/util.hpp"
 #include "support/board_setup.hpp"
 
 namespace {
+
+// Capture keys weigh the pieces by the edition's middle-game values.
+int middle_game_value(pieces::type t) { return eval_values::material_values[t].mg(); }
 
 using test_support::from_fen;
 using test_support::square_of;
@@ -343,7 +347,8 @@ TEST_F(move_generation, capturing_promotion_keys) {
     char const* const expected[] = {"c7d8q", "c7d8r", "c7d8b", "c7d8n"};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(move_text(captures.entries[i].m), expected[i]);
-        EXPECT_EQ(captures.entries[i].sort, 32 * 474 - 68);
+        EXPECT_EQ(captures.entries[i].sort,
+                  32 * middle_game_value(pieces::rook) - middle_game_value(pieces::pawn));
         EXPECT_EQ(captures.entries[i].m.captured_piece, pieces::rook);
     }
 }
@@ -357,7 +362,8 @@ TEST_F(move_generation, double_check_captures_are_king_captures_only) {
     move_list captures;
     calculate_moves_captures(p, captures.end, check);
     EXPECT_EQ(texts(captures), "e1f1");
-    EXPECT_EQ(captures.entries[0].sort, 32 * 356 - 20000);
+    EXPECT_EQ(captures.entries[0].sort,
+              32 * middle_game_value(pieces::bishop) - middle_game_value(pieces::king));
     EXPECT_EQ(texts(all_moves(p)), "e1f1");
 }
 

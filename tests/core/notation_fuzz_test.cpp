@@ -101,15 +101,13 @@ TEST(NotationFuzz, MutatedMoveTextsGiveALegalMoveOrNoChange) {
     char const* const texts[] = {"e4",     "Nf3",  "O-O",   "e7e8=Q", "exd6",
                                  "Qd4xd7", "Rxa8", "0-0-0", "h5xg6",  "Kd1"};
     int found = 0;
-    testing::internal::CaptureStderr();
     for (int round = 0; round < 6000; ++round) {
         position const p = from_fen(seeds[rng() % std::size(seeds)]);
         std::string const text = mutate(texts[rng() % std::size(texts)], move_alphabet, rng);
         move const untouched{};
         move m = untouched;
-        std::string error;
-        if (!parse_move(p, text, m, error)) {
-            ASSERT_FALSE(error.empty()) << text;
+        std::string diagnostic;
+        if (read_move_text(p, text, m, diagnostic) != move_text_status::found) {
             ASSERT_EQ(m, untouched) << text;
             continue;
         }
@@ -119,7 +117,6 @@ TEST(NotationFuzz, MutatedMoveTextsGiveALegalMoveOrNoChange) {
         apply_move(q, m);
         ASSERT_TRUE(q.verify()) << text;
     }
-    testing::internal::GetCapturedStderr();
     EXPECT_GT(found, 100);
 }
 

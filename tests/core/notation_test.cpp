@@ -29,10 +29,9 @@ constexpr char const* unknown = "Error (unknown command)";
 move parsed(char const* fen, char const* text) {
     position const p = from_fen(fen);
     move m{};
-    std::string error;
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(parse_move(p, text, m, error)) << fen << " " << text << ": " << error;
-    testing::internal::GetCapturedStderr();
+    std::string diagnostic;
+    move_text_status const status = read_move_text(p, text, m, diagnostic);
+    EXPECT_EQ(status, move_text_status::found) << fen << " " << text << ": " << move_text_error(status);
     return m;
 }
 
@@ -42,7 +41,7 @@ struct parse_case {
     char const* result;  // long algebraic of the move found, or the error text
 };
 
-TEST(ParseMove, FindsTheMoveOrGivesTheReason) {
+TEST(ReadMoveText, FindsTheMoveOrGivesTheReason) {
     parse_case const cases[] = {
         {start, "e4", "e2e4"},
         {start, "e2e4", "e2e4"},
@@ -120,33 +119,30 @@ TEST(ParseMove, FindsTheMoveOrGivesTheReason) {
         position const p = from_fen(c.fen);
         move const untouched{};
         move m = untouched;
-        std::string error = "untouched";
-        testing::internal::CaptureStderr();
-        bool const ok = parse_move(p, c.text, m, error);
-        testing::internal::GetCapturedStderr();
-        if (ok) {
+        std::string diagnostic;
+        move_text_status const status = read_move_text(p, c.text, m, diagnostic);
+        if (status == move_text_status::found) {
             EXPECT_EQ(move_to_long_algebraic(m), c.result) << c.fen << " " << c.text;
-            EXPECT_EQ(error, "untouched") << c.text;
             EXPECT_TRUE(validate_move(p, m)) << c.text;
         } else {
-            EXPECT_EQ(error, c.result) << c.fen << " \"" << c.text << "\"";
+            EXPECT_EQ(move_text_error(status), std::string(c.result)) << c.fen << " \"" << c.text << "\"";
             EXPECT_EQ(m, untouched) << c.text;
         }
     }
 }
 
-TEST(ParseMove, ExplainsAFailedMatchOnStandardError) {
+TEST(ReadMoveText, ExplainsAFailedMatch) {
     struct row {
         char const* fen;
         char const* text;
         char const* diagnostic;
     };
     row const rows[] = {
-        {start, "e5", "Parsed: target_file=e target_rank=4 capture=0\n"},
-        {start, "e2xe4", "Parsed: source_file=e source_rank=1 target_file=e target_rank=3 capture=1\n"},
-        {promotion, "d8=Q", "Parsed: target_file=d target_rank=7 promotion=5\n capture=0\n"},
-        {promotion, "e8", "Candiates:\n e7-e8=Q\n e7-e8=R\n e7-e8=B\n e7-e8=N\n"},
-        {start, "e2-", "Candiates:\n e2-e4  \n e2-e3  \n"},
+        {start, "e5", "Parsed: target_file=e target_rank=4 capture=0"},
+        {start, "e2xe4", "Parsed: source_file=e source_rank=1 target_file=e target_rank=3 capture=1"},
+        {promotion, "d8=Q", "Parsed: target_file=d target_rank=7 promotion=5\n capture=0"},
+        {promotion, "e8", "Candiates:\n e7-e8=Q\n e7-e8=R\n e7-e8=B\n e7-e8=N"},
+        {start, "e2-", "Candiates:\n e2-e4  \n e2-e3  "},
         {start, "e4", ""},
         {start, "e9", ""},
         {castling, "O-O-O+", ""},
@@ -155,10 +151,9 @@ TEST(ParseMove, ExplainsAFailedMatchOnStandardError) {
     for (row const& r : rows) {
         position const p = from_fen(r.fen);
         move m{};
-        std::string error;
-        testing::internal::CaptureStderr();
-        parse_move(p, r.text, m, error);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), r.diagnostic) << r.text;
+        std::string diagnostic = "stale";
+        read_move_text(p, r.text, m, diagnostic);
+        EXPECT_EQ(diagnostic, r.diagnostic) << r.text;
     }
 }
 
@@ -205,10 +200,7 @@ TEST(MoveText, EveryPaddedTextIsEightWideAndReadsBack) {
             EXPECT_EQ(padded.size(), 8u) << padded;
             // Each writer's text names the same move again.
             for (std::string const& text : {move_to_long_algebraic(it->m), move_to_san(p, it->m)}) {
-                move m{};
-                std::string error;
-                EXPECT_TRUE(parse_move(p, text, m, error)) << fen << " " << text << ": " << error;
-                EXPECT_EQ(m, it->m) << fen << " " << text;
+                EXPECT_EQ(parsed(fen, text.c_str()), it->m) << fen << " " << text;
             }
         }
     }

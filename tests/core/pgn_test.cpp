@@ -15,6 +15,22 @@ namespace {
 using test_support::from_fen;
 using test_support::init_engine_tables;
 
+// What this edition's move reader shows on standard error, ahead of the reader's own lines, for a
+// move text that it rejects in the position.
+std::string reason_shown(char const* fen, char const* text) {
+    position const p = from_fen(fen);
+    move m;
+    std::string shown;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    parse_move_or_report(p, text, m, [&shown](std::string const& reason) { shown = reason + '\n'; });
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return shown;
+}
+
+constexpr char const* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
 class PgnReader : public testing::Test {
 protected:
     void SetUp() override { init_engine_tables(); }
@@ -77,10 +93,11 @@ TEST_F(PgnReader, ReadsGamesOneByOne) {
     // The third game fails at its first move and is skipped; the fourth keeps its moves up to the fault.
     std::string complaints;
     EXPECT_EQ(next_game(&complaints), "e2e4 e7e5");
-    EXPECT_NE(complaints.find("Illegal move (not valid)\nInvalid move: e5\nLine: 1. e5 e4 2. Nf3\n"),
+    EXPECT_NE(complaints.find(reason_shown(start, "e5") + "Invalid move: e5\nLine: 1. e5 e4 2. Nf3\n"),
               std::string::npos);
     EXPECT_NE(
-        complaints.find("Illegal move (not valid)\nInvalid move: Ke3\nLine: 1. e4 e5 2. Ke3 Nf3 3. d4\n"),
+        complaints.find(reason_shown("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", "Ke3") +
+                        "Invalid move: Ke3\nLine: 1. e4 e5 2. Ke3 Nf3 3. d4\n"),
         std::string::npos);
     EXPECT_EQ(next_game(), "e2e4 c7c5 g1f3");
     EXPECT_EQ(next_game(), "");
@@ -90,21 +107,22 @@ TEST_F(PgnReader, ReportsBadTokensAndKeepsTheMovesBefore) {
     struct row {
         char const* movetext;
         char const* moves;
-        char const* complaint;
+        char const* complaint;           // the reader's own lines
+        char const* rejected = nullptr;  // a move text that the move reader rejects first
     };
     row const rows[] = {
         {"1. e4 $ e5", "e2e4", "Invalid token: $\nLine: 1. e4 $ e5\n"},
         {"1. e4 e5 3. Nf3", "e2e4 e7e5", "Invalid move number token: 3.\nExpected: 2.\n"},
         {"1. e4 2... e5", "e2e4", "Invalid move number token: 2...\nExpected: 1...\n"},
-        {"1. e4 e5 2... Nf3", "e2e4 e7e5",
-         "Error (unknown command)\nInvalid move: ..\nLine: 1. e4 e5 2... Nf3\n"},
+        {"1. e4 e5 2... Nf3", "e2e4 e7e5", "Invalid move: ..\nLine: 1. e4 e5 2... Nf3\n", ".."},
         {"1. e4 e5 2. Nf3 $14 Nc6", "e2e4 e7e5 g1f3 b8c6", ""},
     };
     for (row const& r : rows) {
         open(std::string("[Event \"x\"]\n\n") + r.movetext + "\n");
         std::string complaints;
         EXPECT_EQ(next_game(&complaints), r.moves) << r.movetext;
-        EXPECT_EQ(complaints, r.complaint) << r.movetext;
+        std::string const reason = r.rejected ? reason_shown(start, r.rejected) : "";
+        EXPECT_EQ(complaints, reason + r.complaint) << r.movetext;
         EXPECT_EQ(next_game(), "");
         reader_ = pgn_reader();
     }

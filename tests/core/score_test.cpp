@@ -10,7 +10,14 @@ namespace {
 
 class score_scale : public ::testing::Test {
 protected:
-    void SetUp() override { eval_values::init(); }
+    // The cases are counted with these phase bounds; each edition's defaults give their own.
+    void SetUp() override {
+        eval_values::init();
+        eval_values::phase_transition_material_begin = 7956;
+        eval_values::phase_transition_material_end = 1000;
+        eval_values::phase_transition_duration = 6956;
+    }
+    void TearDown() override { eval_values::init(); }
 };
 
 TEST_F(score_scale, blends_by_material_with_truncating_halves) {

@@ -67,15 +67,21 @@ TEST_F(evaluation, explanation_of_the_start_position) {
     EXPECT_EQ(all[0], "                    |    White    |    Black    |       Total");
     EXPECT_EQ(all[1], "         Term       |   MG   EG   |   MG   EG   |   MG   EG  Scaled");
     EXPECT_EQ(all[2], separator);
-    EXPECT_EQ(all[3], "           Material |  3978  4188 |  3978  4188 |     0     0     0");
+    EXPECT_EQ(all[3].substr(0, 21), "           Material |");
     EXPECT_EQ(all[4], "                PST |             |             |     0     0     0");
     EXPECT_EQ(all[all.size() - 2], separator);
-    EXPECT_EQ(all.back(), "              Total |             |             |     6     1     6");
-    EXPECT_NE(text.find("       Side to move |     6     1 |     0     0 |     6     1     6\n"),
-              std::string::npos);
+    EXPECT_EQ(all.back().substr(0, 49), "              Total |             |             |");
     EXPECT_EQ(text.back(), '\n');
 
+    // The numbers are the edition's defaults.
     auto const rows = rows_of(text);
+    score const material = eval_values::initial_material;
+    score const move = eval_values::side_to_move;
+    EXPECT_EQ(rows.at("Material"),
+              (std::vector<int>{material.mg(), material.eg(), material.mg(), material.eg(), 0, 0, 0}));
+    EXPECT_EQ(rows.at("Side to move"),
+              (std::vector<int>{move.mg(), move.eg(), 0, 0, move.mg(), move.eg(), move.mg()}));
+    EXPECT_EQ(rows.at("Total"), (std::vector<int>{move.mg(), move.eg(), move.mg()}));
     for (char const* absent : {"King attack", "Hanging pieces", "Passed pawns", "Absolute pins"}) {
         EXPECT_EQ(rows.count(absent), 0u) << absent << " is zero for both colours";
     }
@@ -124,6 +130,10 @@ TEST_F(evaluation, cached_pawn_terms_equal_a_fresh_computation) {
     EXPECT_GT(pawn_hash_table.get_stats(true).hits, 0u);
 }
 
+// A term counted `times` for White; one counted once for Black.
+std::vector<int> for_white(score s, int times = 1) { return {s.mg() * times, s.eg() * times, 0, 0}; }
+std::vector<int> for_black(score s) { return {0, 0, s.mg(), s.eg()}; }
+
 struct term_case {
     char const* fen;
     char const* row;
@@ -132,13 +142,17 @@ struct term_case {
 
 TEST_F(evaluation, single_terms) {
     term_case const cases[] = {
-        {"4k3/8/8/8/8/8/8/2B1KB2 w - -", "Double bishop", {39, 36, 0, 0}},
-        {"4k3/8/8/8/8/8/8/1BB1KB2 w - -", "Double bishop", {39, 36, 0, 0}},  // counted once
+        {"4k3/8/8/8/8/8/8/2B1KB2 w - -", "Double bishop", for_white(eval_values::double_bishop)},
+        {"4k3/8/8/8/8/8/8/1BB1KB2 w - -", "Double bishop",
+         for_white(eval_values::double_bishop)},  // counted once
         // Two rooks on an open file see each other: both count as connected and as on the file.
-        {"4k3/1ppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Connected rooks", {8, 0, 0, 0}},
-        {"4k3/1ppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Rooks on open file", {36, 22, 0, 0}},
-        {"4k3/pppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Rooks on open file", {12, 16, 0, 0}},
-        {"4k3/8/8/8/8/8/8/R3K3 b - -", "Side to move", {0, 0, 6, 1}},
+        {"4k3/1ppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Connected rooks",
+         for_white(eval_values::connected_rooks, 2)},
+        {"4k3/1ppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Rooks on open file",
+         for_white(eval_values::rooks_on_open_file, 2)},
+        {"4k3/pppppppp/8/8/R7/8/1PPPPPPP/R3K3 w - -", "Rooks on open file",
+         for_white(eval_values::rooks_on_half_open_file, 2)},
+        {"4k3/8/8/8/8/8/8/R3K3 b - -", "Side to move", for_black(eval_values::side_to_move)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " / " + c.row);
@@ -178,6 +192,10 @@ struct move_case {
 };
 
 TEST_F(evaluation, move_gain_from_material_and_square_values) {
+    score const* const material = eval_values::material_values;
+    score const pawn = material[pieces::pawn];
+    score const rook = material[pieces::rook];
+    score const queen = material[pieces::queen];
     move_case const cases[] = {
         // A quiet move: only the moving piece's square values.
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2", "e4", move_flags::pawn_double_move,
@@ -191,10 +209,9 @@ TEST_F(evaluation, move_gain_from_material_and_square_values) {
          score(30 + 4, -30)},
         // En passant takes the pawn beside the source (d5: 10 in the middle game), not one on d6 (0).
         {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6", "e5", "d6", move_flags::enpassant,
-         score(-5 + 10 + 68, 73)},
+         score(-5 + 10, 0) + pawn},
         // Taking a rook on a8 while promoting to a queen.
-        {"r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7", "a8", 0x28,
-         score(5 - 3 + 474 - 1 + 1142 - 68, 584 - 30 + 1018 - 73)},
+        {"r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7", "a8", 0x28, score(5 - 3 - 1, -30) + rook + queen - pawn},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.from + c.to);

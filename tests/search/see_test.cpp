@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "core/eval_values.hpp"
 #include "support/board_setup.hpp"
 
 namespace {
@@ -17,7 +18,7 @@ struct exchange_case {
     int expected;
 };
 
-// Middle-game values with the defaults: pawn 68, knight 316, rook 474, queen 1142.
+// Middle-game values as the fixture sets them: pawn 68, knight 316, bishop 356, rook 474, queen 1142.
 exchange_case const exchange_cases[] = {
     {"rook takes an undefended knight", "4k3/8/8/3n4/8/8/8/3RK3 w - -", "d1", "d5", 0, 316},
     {"queen takes a pawn defended by a pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - -", "d1", "d5", 0, 68 - 1142},
@@ -46,7 +47,18 @@ void PrintTo(exchange_case const& c, std::ostream* out) { *out << c.what; }
 
 class static_exchange : public testing::TestWithParam<exchange_case> {
 protected:
-    void SetUp() override { test_support::init_engine_tables(); }
+    // The hand counts use these values; each edition's defaults have their own.
+    void SetUp() override {
+        test_support::init_engine_tables();
+        score* const values = eval_values::material_values;
+        values[pieces::pawn] = score(68, 73);
+        values[pieces::knight] = score(316, 340);
+        values[pieces::bishop] = score(356, 369);
+        values[pieces::rook] = score(474, 584);
+        values[pieces::queen] = score(1142, 1018);
+        eval_values::update_derived();
+    }
+    void TearDown() override { eval_values::init(); }
 };
 
 TEST_P(static_exchange, matches_the_hand_count) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -100,7 +101,13 @@ TEST(self_test_checks_death_test, unreadable_fen_or_move_ends_the_test) {
     test_support::init_engine_tables();
     EXPECT_DEATH(do_check_disambiguation("2K5/8/8 w", "Nf3", "Nf3"),
                  "Could not parse fen: String too short to be a legal FEN.\nFen: 2K5/8/8 w\n");
-    EXPECT_DEATH(do_check_disambiguation("2K5/8/8/4N3/8/8/8/2k3N1 w - -", "Nb3", "Nb3"), ": Nb3\n");
+    // The move reader's report goes where the edition sends it: both streams are watched.
+    EXPECT_DEATH(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            do_check_disambiguation("2K5/8/8/4N3/8/8/8/2k3N1 w - -", "Nb3", "Nb3");
+        },
+        "Illegal move \\(not valid\\): Nb3\n");
 }
 
 TEST(self_test_checks, move_generation_compares_sorted_move_texts) {
