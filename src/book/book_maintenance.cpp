@@ -57,10 +57,8 @@ bool conv_to_move_slow(position const& p, move& m, char source, char target) {
         text += static_cast<char>('a' + square % 8);
         text += static_cast<char>('1' + square / 8);
     }
-    std::string error;
-    if (parse_move(p, text, m, error)) return true;
-    logger::err() << error << ": " << text;
-    return false;
+    return parse_move_or_report(
+        p, text, m, [&text](std::string const& reason) { logger::err() << reason << ": " << text; });
 }
 
 // The position a key leads to.

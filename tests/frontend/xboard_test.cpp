@@ -47,8 +47,8 @@ protected:
     void play(xboard_state& s, std::vector<std::string> const& moves) {
         for (std::string const& text : moves) {
             move m;
-            std::string error;
-            ASSERT_TRUE(parse_move(s.p, text, m, error)) << text << ": " << error;
+            std::string diagnostic;
+            ASSERT_EQ(read_move_text(s.p, text, m, diagnostic), move_text_status::found) << text;
             s.apply(m);
         }
     }

@@ -46,12 +46,11 @@ TEST_F(tweak_genes, every_tweak_owns_the_next_genes_in_order) {
     EXPECT_EQ(tweaks.size(), 133U);
 }
 
-TEST_F(tweak_genes, each_value_is_tuned_by_one_gene_and_its_default_lies_in_range) {
+// Where the defaults lie in the genes' ranges is the edition's (tweak_defaults_test*.cpp).
+TEST_F(tweak_genes, each_value_is_tuned_by_one_gene) {
     std::set<short*> targets;
     for (std::size_t g = 0; g < genes.size(); ++g) {
         EXPECT_TRUE(targets.insert(genes[g].target_).second) << "gene " << g << " shares its target";
-        EXPECT_LE(genes[g].min_, genes[g].value()) << "gene " << g;
-        EXPECT_GE(genes[g].max_, genes[g].value()) << "gene " << g;
     }
 }
 
@@ -102,6 +101,11 @@ TEST_F(tweak_genes, genes_are_bound_to_the_values_their_names_spell) {
 }
 
 TEST_F(tweak_genes, tweaks_print_aligned_assignments_of_the_current_values) {
+    using namespace eval_values;
+    material_values[pieces::pawn] = score(68, 73);
+    material_values[pieces::knight] = score(316, 340);
+    material_values[pieces::queen] = score(1142, 1018);
+    trapped_rook[0] = score(-21, 0);
     EXPECT_EQ(tweak_named("material_values[pieces::pawn]").to_string(),
               "material_values[pieces::pawn]   = score( 68, 73 );\n");
     EXPECT_EQ(tweak_named("material_values[pieces::knight]").to_string(),
