@@ -72,8 +72,8 @@ public:
     void make_moves(std::string const& moves) override {
         for (std::string const& word : tokenize(moves)) {
             move m{};
-            std::string error;
-            if (!parse_move(pos_, word, m, error)) return;
+            std::string diagnostic;
+            if (read_move_text(pos_, word, m, diagnostic) != move_text_status::found) return;
             apply_move(pos_, m);
         }
     }
