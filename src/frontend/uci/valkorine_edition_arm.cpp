@@ -14,8 +14,9 @@ bool parse_position_move(position const& p, std::string const& word, move& m) {
     return false;
 }
 
-void book_search_time(time_calculation& times, duration const& elapsed, duration const& used_extra_time) {
-    times.after_move_update(elapsed, used_extra_time);
+// Only the wall-clock time of the search is booked; its extra time is not.
+void book_search_time(time_calculation& times, duration const& elapsed, duration const&) {
+    times.after_move_update(elapsed, duration());
 }
 
 }  // namespace valkorine::uci

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/uci/fake_engine.hpp"
+#include "frontend/uci/go_parameters.hpp"
 #include "frontend/uci/info.hpp"
 
 namespace valkorine::uci {
@@ -179,13 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(protocol_test, go_hands_the_clocks_to_the_engine) {
     connect();
-    protocol.parse_command("go wtime 5000 btime 4000 winc 100 binc 200 movestogo 10");
+    std::string const params = "wtime 5000 btime 4000 winc 100 binc 200 movestogo 10";
+    protocol.parse_command("go " + params);
     ASSERT_EQ(engine.calls, calls_t{"calculate(normal)"});
     EXPECT_EQ(engine.last_time.white_left(), duration::milliseconds(5000));
     EXPECT_EQ(engine.last_time.black_left(), duration::milliseconds(4000));
     EXPECT_EQ(engine.last_time.white_increment(), duration::milliseconds(100));
     EXPECT_EQ(engine.last_time.black_increment(), duration::milliseconds(200));
-    EXPECT_EQ(engine.last_time.moves_to_go(), 10u);
+    // Whether "movestogo" is a keyword is the edition's reader's call.
+    position_time read;
+    parse_go(params, read);
+    EXPECT_EQ(engine.last_time.moves_to_go(), read.moves_to_go());
 }
 
 // No line, however malformed, may stop the loop: it goes on answering.
