@@ -49,6 +49,10 @@ void test_moves_noncaptures(std::string const& fen, position const& p);
 // dropped, equal ref_moves; false after reporting the difference.
 bool test_move_generation(std::string const& fen, std::string const& ref_moves);
 
+// test_move_generation on three positions that hold every kind of move, pins,
+// checks and en passant; aborts at a mismatch.
+void check_move_generation();
+
 // The full evaluation of every test position stays within 980 of the tapered
 // base evaluation that a lazy evaluation would stop at; false after
 // reporting the position that does not. Writes the largest difference.
