@@ -2,7 +2,8 @@
 #define VALKORINE_TUNING_TWEAK_DATA_HPP
 
 // The tuner's samples and how an evaluation is judged against them. An edition with older tuner
-// data replaces tweak_data.cpp whole (loading, penalty and first population).
+// data replaces tweak_data.cpp whole (loading, penalty and first population); its samples may
+// have no forecast, and then the field stays 0 and the forecast stream is not read.
 
 #include <istream>
 #include <string>
@@ -18,7 +19,7 @@ struct reference_data {
     short min_eval = 31000;
     short max_eval = -31000;
     double avg_eval = 0;  // kept for inspection; the fitness does not read it
-    short forecast = 0;
+    short forecast = 0;  // unused by an edition without forecasts
     std::string fen;
 };
 

@@ -49,7 +49,8 @@ protected:
         init_genes();
         std::srand(7);
         // The initial position evaluates to side_to_move's middle-game part (6) for either side.
-        data_ = {sample(start_white, 50, 100, 0), sample(start_black, -20, 10, 0)};
+        // Forecasts inside the ranges play no part, so every edition judges these alike.
+        data_ = {sample(start_white, 50, 100, 75), sample(start_black, -20, 10, 0)};
     }
     void TearDown() override { eval_values::init(); }
 
@@ -115,14 +116,14 @@ TEST_F(tweak_tuner, apply_writes_the_values_and_takes_back_normalized_ones) {
 TEST_F(tweak_tuner, fitness_is_the_mean_penalty_under_the_applied_values) {
     auto i = current_values();
     i->calc_fitness(data_);
-    EXPECT_EQ(i->fitness_, 11.0);  // 44 below the range, halved towards the forecast; 0
-    EXPECT_EQ(i->max_diff_, 22);
+    EXPECT_EQ(i->fitness_, 22.0);  // 44 below the range; 0
+    EXPECT_EQ(i->max_diff_, 44);
     EXPECT_EQ(i->max_diff_pos_, 0);
 
     i->values_[gene_of("side_to_move")] = 20;
     i->calc_fitness(data_);
-    EXPECT_EQ(i->fitness_, 12.5);  // 15 and 10
-    EXPECT_EQ(i->max_diff_, 15);
+    EXPECT_EQ(i->fitness_, 20.0);  // 30 and 10
+    EXPECT_EQ(i->max_diff_, 30);
 }
 
 TEST_F(tweak_tuner, fitness_uses_fresh_material_and_pawn_terms) {
@@ -212,7 +213,7 @@ TEST_F(tweak_tuner, a_new_best_is_printed_and_refined) {
     std::string const out = testing::internal::GetCapturedStdout();
     std::string const err = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(out, "\nNew best: 11 22  " + start_white + "\n");
+    EXPECT_EQ(out, "\nNew best: 22 44  " + start_white + "\n");
     std::istringstream lines(err);
     std::string first;
     std::getline(lines, first);
