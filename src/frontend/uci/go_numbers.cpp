@@ -22,7 +22,26 @@ bool read_decimal(std::string const& word, unsigned long long limit, bool& negat
     return i > first_digit;
 }
 
+// The setter for a clock word, or none.
+void (position_time::*clock_setter(std::string const& word))(duration const&) {
+    if (word == "wtime") return &position_time::set_white_time;
+    if (word == "btime") return &position_time::set_black_time;
+    if (word == "winc") return &position_time::set_white_increment;
+    if (word == "binc") return &position_time::set_black_increment;
+    if (word == "movetime") return &position_time::set_movetime;
+    return nullptr;
+}
+
 }  // namespace
+
+bool read_clock_word(std::vector<std::string> const& words, std::size_t& i, position_time& t, bool& ok) {
+    auto const set = clock_setter(words[i]);
+    if (set == nullptr) return false;
+    long long ms = 0;
+    ok = ++i < words.size() && read_clock_milliseconds(words[i], ms);
+    (t.*set)(duration::milliseconds(ms));
+    return true;
+}
 
 bool read_clock_milliseconds(std::string const& word, long long& ms) {
     bool negative;
