@@ -5,36 +5,21 @@
 #include <string>
 
 #include "core/config.hpp"
-#include "core/fen.hpp"
 #include "core/logger.hpp"
 #include "core/util.hpp"
-#include "core/zobrist.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
 #include "tuning/perft.hpp"
 #include "tuning/selftest_steps.hpp"
 
 namespace {
 
-// The incremental hash of an en-passant capture must remove the captured
-// pawn from its own square, not from the target.
+// The en-passant capture "dxc3", read as the edition reads moves.
 void test_zobrist() {
-    position p;
-    if (!parse_fen_noclock("rnbqk2r/1p3pp1/3bpn2/p2pN2p/P1Pp4/4P3/1P1BBPPP/RN1Q1RK1 b kq c3", p, nullptr)) {
-        self_test_failed();
-    }
-    uint64_t const hash = get_zobrist_hash(p);
-
-    // The move reader reports its own failure; the test only gives up.
+    position p = en_passant_hash_position();
     move m{};
+    // The move reader reports its own failure; the test only gives up.
     if (!parse_move(p, p.c, "dxc3", m, true)) self_test_failed();
-
-    uint64_t const incremental = update_zobrist_hash(p, hash, m);
-    apply_move(p, m);
-    uint64_t const full = get_zobrist_hash(p);
-    if (full != incremental) {
-        logger::err() << "Hash mismatch: " << full << " " << incremental;
-        self_test_failed();
-    }
+    check_incremental_hash(p, m);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/platform.hpp"
 #include "core/string.hpp"
 #include "core/util.hpp"
+#include "core/zobrist.hpp"
 #include "eval/eval.hpp"
 #include "search/see.hpp"
 #include "tuning/tweak.hpp"
@@ -317,4 +318,22 @@ void check_move_generation() {
             "Rh1-g1 Rh1-h2 Rh1-h3 Rh1-h4 Rh1-h5 Rh1-h6 Rh1-h7 Rh1xh8") &&
         test_move_generation("3k4/8/8/q2pP2K/8/8/8/8 w - d6", "e5-e6 Kh5-g4 Kh5-g5 Kh5-g6 Kh5-h4 Kh5-h6");
     if (!passed) self_test_failed();
+}
+
+position en_passant_hash_position() {
+    position p;
+    if (!parse_fen_noclock("rnbqk2r/1p3pp1/3bpn2/p2pN2p/P1Pp4/4P3/1P1BBPPP/RN1Q1RK1 b kq c3", p, nullptr)) {
+        self_test_failed();
+    }
+    return p;
+}
+
+void check_incremental_hash(position p, move const& m) {
+    uint64_t const incremental = update_zobrist_hash(p, get_zobrist_hash(p), m);
+    apply_move(p, m);
+    uint64_t const full = get_zobrist_hash(p);
+    if (full != incremental) {
+        logger::err() << "Hash mismatch: " << full << " " << incremental;
+        self_test_failed();
+    }
 }

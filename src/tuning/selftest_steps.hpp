@@ -53,6 +53,14 @@ bool test_move_generation(std::string const& fen, std::string const& ref_moves);
 // checks and en passant; aborts at a mismatch.
 void check_move_generation();
 
+// A position where Black's d-pawn can take en passant on c3; the self test reads that capture as
+// its edition reads moves.
+position en_passant_hash_position();
+
+// The incremental hash of m must equal the hash of the position after it: an en-passant capture
+// removes the captured pawn from its own square, not from the target.
+void check_incremental_hash(position p, move const& m);
+
 // The full evaluation of every test position stays within 980 of the tapered
 // base evaluation that a lazy evaluation would stop at; false after
 // reporting the position that does not. Writes the largest difference.
