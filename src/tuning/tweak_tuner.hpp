@@ -67,9 +67,10 @@ void first_population(population& pop, seen_set& seen, std::vector<reference_dat
 
 }  // namespace tuner
 
-// The "tweak" mode: loads test/testpositions.txt, test/data.txt and test/forecast.txt from the
-// working directory and tunes for ever. Without a single usable sample it reports that and ends the
-// process with status 1; a position line that cannot be read aborts it.
+// The "tweak" mode: loads test/testpositions.txt, test/data.txt and, where the edition's samples
+// carry forecasts, test/forecast.txt from the working directory and tunes for ever. Without a single
+// usable sample it reports that and ends the process with status 1; a position line that cannot be
+// read aborts it.
 [[noreturn]] void tweak_evaluation();
 
 #endif
