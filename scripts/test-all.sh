@@ -5,7 +5,7 @@
 # arm-linux runs under qemu-arm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 presets=("$@")
 ((${#presets[@]})) || presets=(native asan tsan linux32 arm-linux win64 win32 win32-x64)
 
