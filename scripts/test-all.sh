@@ -18,14 +18,17 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-failed=()
-for preset in "${presets[@]}"; do
-  start=$SECONDS
-  echo "=== $preset"
-  runner=()
-  case $preset in
+build() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
+
+run_tests() {
+  local runner=()
+  case $1 in
     win64 | win32 | win32-x64)
-      wine_prefix=$PWD/build/$preset/wine
+      wine_prefix=$PWD/build/$1/wine
+      # Make the prefix and start its wine server before the tests race to.
+      scripts/wine-run.sh "$wine_prefix"
       ;;
     tsan)
       # ThreadSanitizer of this compiler cannot map its shadow memory beside
@@ -35,17 +38,22 @@ for preset in "${presets[@]}"; do
       fi
       ;;
   esac
-  if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; then
-    if [[ -n $wine_prefix ]]; then
-      # Make the prefix and start its wine server before the tests race to.
-      scripts/wine-run.sh "$wine_prefix"
-    fi
-    "${runner[@]}" ctest --preset "$preset" -j "$jobs" || failed+=("$preset")
-    stop_wine
+  local status=0
+  "${runner[@]}" ctest --preset "$1" -j "$jobs" || status=$?
+  stop_wine
+  return $status
+}
+
+failed=()
+for preset in "${presets[@]}"; do
+  echo "=== $preset"
+  TIMEFORMAT="=== $preset build: %0R s (cpu %0U s user, %0S s system)"
+  if time build "$preset"; then
+    TIMEFORMAT="=== $preset tests: %0R s (cpu %0U s user, %0S s system)"
+    time run_tests "$preset" || failed+=("$preset")
   else
     failed+=("$preset")
   fi
-  echo "=== $preset: $((SECONDS - start)) s"
 done
 
 if ((${#failed[@]})); then
