@@ -12,6 +12,7 @@
 #include "book/book.hpp"
 #include "book/book_lookup.hpp"
 #include "book_fixture.hpp"
+#include "support/aborted.hpp"
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 
@@ -296,7 +297,7 @@ TEST_F(maintenance_test, fold_stops_at_malformed_data) {
         }
         book b(d.path());
         EXPECT_EXIT(
-            b.fold(), aborted,
+            b.fold(), process_aborted(),
             abort_output("^Folding\\." + c.message +
                          "\nCallback requested query abort\\.\nFailed query: SELECT pos, data FROM position WHERE "
                          "length\\(pos\\) = 2 AND data IS NOT NULL\n$"));
