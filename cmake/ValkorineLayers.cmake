@@ -1,10 +1,15 @@
 # One static library per layer, built from every source file of its folder.
 # A component with an edition variant keeps name.cpp beside name_arm.cpp or
 # name_win64.cpp; the edition's file replaces the standard one. A variant
-# without a standard file is built for its edition only.
+# without a standard file is built for its edition only. A posix_win32
+# folder holds our POSIX layer over the Windows kernel and is built only
+# with VALKORINE_POSIX_WIN32 (the win32 deliverable).
 
 function(valkorine_edition_sources out_var dir)
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
+  if(NOT VALKORINE_POSIX_WIN32)
+    list(FILTER all_sources EXCLUDE REGEX "/posix_win32/")
+  endif()
   set(chosen "")
   foreach(src IN LISTS all_sources)
     get_filename_component(name "${src}" NAME_WE)
@@ -47,5 +52,11 @@ function(valkorine_layer name)
   add_library(valkorine_${name} STATIC ${sources})
   target_include_directories(valkorine_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(valkorine_${name} PUBLIC ${LAYER_DEPENDS})
+  set(posix_win32_dir "${CMAKE_CURRENT_SOURCE_DIR}/posix_win32")
+  if(VALKORINE_POSIX_WIN32 AND IS_DIRECTORY "${posix_win32_dir}")
+    # Its headers (sys/mman.h, unistd.h) stand in for or extend the system's,
+    # so they come first on the include path of everything above this layer.
+    target_include_directories(valkorine_${name} BEFORE PUBLIC "${posix_win32_dir}/include")
+  endif()
   valkorine_warnings(valkorine_${name})
 endfunction()

@@ -96,9 +96,10 @@ public:
     uint64_t size() const { return size_; }
 
 private:
+    // Both words aligned for atomic_ref also where uint64_t itself is not (i386).
     struct entry {
-        uint64_t v;
-        uint64_t key;
+        alignas(8) uint64_t v;
+        alignas(8) uint64_t key;
     };
     struct alignas(bucket_bytes) bucket {
         entry e[entries_per_bucket];
@@ -143,8 +144,11 @@ private:
     static void save(uint64_t& word, uint64_t value) {
         std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
     }
+#if !defined(__arm__)
+    // ARMv5 has no 64-bit atomic loads and stores: libatomic serves them there.
     static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
-    static_assert(std::atomic_ref<uint64_t>::required_alignment <= alignof(uint64_t));
+#endif
+    static_assert(std::atomic_ref<uint64_t>::required_alignment <= alignof(entry));
 
     bucket* allocate(uint64_t size);
     void adopt(bucket* data, uint64_t size);

@@ -12,6 +12,7 @@
 #include "book/book.hpp"
 #include "book/book_lookup.hpp"
 #include "book_fixture.hpp"
+#include "support/aborted.hpp"
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 
@@ -296,10 +297,10 @@ TEST_F(maintenance_test, fold_stops_at_malformed_data) {
         }
         book b(d.path());
         EXPECT_EXIT(
-            b.fold(), ::testing::KilledBySignal(SIGABRT),
-            "^Folding\\." + c.message +
-                "\nCallback requested query abort\\.\nFailed query: SELECT pos, data FROM position WHERE "
-                "length\\(pos\\) = 2 AND data IS NOT NULL\n$");
+            b.fold(), process_aborted(),
+            abort_output("^Folding\\." + c.message +
+                         "\nCallback requested query abort\\.\nFailed query: SELECT pos, data FROM position WHERE "
+                         "length\\(pos\\) = 2 AND data IS NOT NULL\n$"));
     }
 }
 
@@ -395,6 +396,11 @@ TEST_F(maintenance_test, counts_and_statistics_by_depth) {
 }
 
 TEST_F(maintenance_test, a_book_that_cannot_be_written_is_left_alone) {
+#ifdef _WIN32
+    // A read-only mode binds no user that can override it, and the tests run
+    // under wine as root, with no user to drop to.
+    GTEST_SKIP() << "file modes do not bind this user";
+#endif
     writer.add_position("", {{"e2e4", {30, 12, 8}}});
     writer.add_row("mC", 5, std::nullopt);
     std::string const before = snapshot(file);

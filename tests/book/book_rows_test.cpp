@@ -80,16 +80,16 @@ TEST_F(book_rows, corrupt_rows_stop_the_program) {
         game const g = play("e2e4");
         EXPECT_EXIT(
             b.get_entries(g.p, g.history, true), aborted,
-            "^" + c.message +
-                "\nCallback requested query abort\\.\nFailed query: SELECT data FROM position WHERE pos = "
-                "'mC'\n$")
+            abort_output("^" + c.message +
+                         "\nCallback requested query abort\\.\nFailed query: SELECT data FROM position WHERE pos = "
+                         "'mC'\n$"))
             << c.name;
         if (c.name == "size") {
             EXPECT_EXIT(b.get_entries(g.p), aborted,
-                        "^" + c.message +
-                            "\nCallback requested query abort\\.\nFailed query: SELECT data FROM "
-                            "position WHERE hash=" +
-                            std::to_string(e4.hash) + "\n$");
+                        abort_output("^" + c.message +
+                                     "\nCallback requested query abort\\.\nFailed query: SELECT data FROM "
+                                     "position WHERE hash=" +
+                                     std::to_string(e4.hash) + "\n$"));
         }
     }
 }

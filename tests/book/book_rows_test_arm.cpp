@@ -18,11 +18,9 @@ using ::testing::internal::GetCapturedStderr;
 
 class book_rows : public book_test {};
 
-// The abort lines come first: no line names the reason. (An emulator may add
-// its own line about the abort after them.)
-std::string stopped(std::string const& query) {
-    return "^Callback requested query abort\\.\nFailed query: SELECT data FROM position WHERE " + query +
-           "\n";
+::testing::Matcher<std::string const&> stopped(std::string const& query) {
+    return abort_output("^Callback requested query abort\\.\nFailed query: SELECT data FROM position WHERE " +
+                        query + "\n$");
 }
 
 TEST_F(book_rows, a_transposition_is_found_silently) {

@@ -231,6 +231,11 @@ TEST_F(book_test, queueing_adds_each_new_position_once) {
 }
 
 TEST_F(book_test, a_book_that_cannot_be_written_answers_but_queues_nothing) {
+#ifdef _WIN32
+    // A read-only mode binds no user that can override it, and the tests run
+    // under wine as root, with no user to drop to.
+    GTEST_SKIP() << "file modes do not bind this user";
+#endif
     writer.add_position("", {{"e2e4", {30, 12, 8}}});
     chmod(dir.path().c_str(), 0755);
     chmod(file.c_str(), 0444);

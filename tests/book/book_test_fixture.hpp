@@ -9,11 +9,12 @@
 
 #include "book/book.hpp"
 #include "book_fixture.hpp"
+#include "support/aborted.hpp"
 
 // What the book's tests share: a fresh book folder whose file a test fills.
 namespace book_fixture {
 
-inline auto const aborted = ::testing::KilledBySignal(SIGABRT);
+inline auto const aborted = process_aborted();
 
 // Entries as "move forecast@depth/version".
 inline std::vector<std::string> texts(std::vector<book_entry> const& entries) {

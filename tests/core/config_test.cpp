@@ -1,4 +1,5 @@
 #include "core/config.hpp"
+#include "core/unix.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ parsed parse(std::vector<char const*> args) {
 TEST(config_test, defaults) {
     config const c;
     EXPECT_GE(c.thread_count, 1u);
-    EXPECT_LE(c.memory, 1024u);
+    EXPECT_EQ(c.memory, default_memory(get_system_memory()));
     EXPECT_EQ(c.max_moves, 0u);
     EXPECT_EQ(c.depth, -1);
     EXPECT_EQ(c.quiescence_depth, 40);
@@ -35,12 +36,10 @@ TEST(config_test, defaults) {
     EXPECT_EQ(c.pawn_hash_table_size, 100);
 }
 
-TEST(config_test, default_thread_count_and_memory) {
+// The default memory differs by edition: config_memory_test.cpp and its variants.
+TEST(config_test, default_thread_count) {
     EXPECT_EQ(default_thread_count(0), 1u);  // processor count unknown
     EXPECT_EQ(default_thread_count(6), 6u);
-    EXPECT_EQ(default_memory(3000), 1000u);
-    EXPECT_EQ(default_memory(16384), 1024u);
-    EXPECT_EQ(default_memory(2), 0u);
 }
 
 TEST(config_test, errors) {

@@ -32,9 +32,12 @@ protected:
         fs::remove_all(dir_);
     }
 
+    // Line ends as "\n": text files on Windows end their lines with "\r\n".
     static std::string read_file(std::string const& path) {
         std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+        std::erase(text, '\r');
+        return text;
     }
 
     std::ostringstream console_out_;

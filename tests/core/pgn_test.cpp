@@ -34,7 +34,11 @@ constexpr char const* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 class PgnReader : public testing::Test {
 protected:
     void SetUp() override { init_engine_tables(); }
-    void TearDown() override { std::filesystem::remove(path_); }
+    // The reader lets go of the file first: Windows removes no open file.
+    void TearDown() override {
+        reader_ = pgn_reader();
+        std::filesystem::remove(path_);
+    }
 
     // Opens a reader on a file with the given text.
     void open(std::string const& text) {

@@ -133,10 +133,16 @@ def parse_cases(path):
     return cases
 
 
+# qemu-user's own report of a guest that a signal ended (an abort), not the program's output.
+EMULATOR_REPORT = re.compile(r"qemu: uncaught target signal \d+ ")
+
+
 def reader(pipe, lines):
     """Feeds a queue with the lines of a stream; None marks its end."""
     for raw in iter(pipe.readline, b""):
-        lines.put(raw.decode("utf-8", errors="replace").rstrip("\n").rstrip("\r"))
+        line = raw.decode("utf-8", errors="replace").rstrip("\n").rstrip("\r")
+        if not EMULATOR_REPORT.match(line):
+            lines.put(line)
     lines.put(None)
 
 

@@ -1,10 +1,10 @@
 #include "book_fixture.hpp"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -75,11 +75,19 @@ game play(std::string_view path) {
     return r;
 }
 
+// A new folder under the system's temporary folder (TMPDIR where it is set),
+// named by process and count so that parallel tests never share one.
 temp_dir::temp_dir() {
-    char const* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/valkorine-book-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern + "/";
+    static std::atomic<unsigned> made{0};
+    std::filesystem::path const base = std::filesystem::temp_directory_path();
+    for (;;) {
+        std::filesystem::path const candidate =
+            base / ("valkorine-book-" + std::to_string(getpid()) + "-" + std::to_string(made++));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate.generic_string() + "/";
+            return;
+        }
+    }
 }
 
 temp_dir::~temp_dir() {
@@ -95,7 +103,9 @@ void init_engine_tables() {
 }
 
 void drop_root() {
+#ifndef _WIN32  // no root to drop on Windows
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(2);
+#endif
 }
 
 std::vector<unsigned char> encode_records(std::vector<record> const& records) {

@@ -11,13 +11,14 @@
 
 #include "book/sqlite/sqlite3.hpp"
 #include "book_fixture.hpp"
+#include "support/aborted.hpp"
 
 namespace {
 
 using book_fixture::drop_root;
 using book_fixture::temp_dir;
 
-auto const aborted = ::testing::KilledBySignal(SIGABRT);
+auto const aborted = process_aborted();
 
 // A database with one small table of its own.
 class wrapper_test : public ::testing::Test {
@@ -100,20 +101,20 @@ TEST_F(wrapper_test, a_refusing_callback_aborts_with_the_query_or_returns_false)
     EXPECT_FALSE(db.query_row("SELECT k FROM t", refuse_row, nullptr, false));
     EXPECT_EXIT(
         db.query_row("SELECT k FROM t WHERE k = ?1", refuse_row, nullptr, true, {std::string_view("b")}),
-        aborted, "^Callback requested query abort.\nFailed query: SELECT k FROM t WHERE k = 'b'\n$");
+        aborted, abort_output("^Callback requested query abort.\nFailed query: SELECT k FROM t WHERE k = 'b'\n$"));
 }
 
 TEST_F(wrapper_test, database_errors_print_the_failure_block_and_abort) {
     ASSERT_TRUE(db.open(file));
     EXPECT_EXIT(db.query("SELECT nope FROM t", nullptr, nullptr, true), aborted,
-                "^Database failure\nError code: 1\nError string: no such column: nope\n"
-                "Failed query: SELECT nope FROM t\n$");
+                abort_output("^Database failure\nError code: 1\nError string: no such column: nope\n"
+                             "Failed query: SELECT nope FROM t\n$"));
     EXPECT_EXIT(db.query_row("SELECT k FROM missing", collect_keys, nullptr, true), aborted,
-                "^Database failure\nError code: 1\nError string: no such table: missing\n"
-                "Failed query: SELECT k FROM missing\n$");
+                abort_output("^Database failure\nError code: 1\nError string: no such table: missing\n"
+                             "Failed query: SELECT k FROM missing\n$"));
     EXPECT_EXIT(db.print_error(19, "", "constraint"), aborted,
-                "^Database failure\nError code: 19\n"
-                "Error string: constraint\n$");
+                abort_output("^Database failure\nError code: 19\n"
+                             "Error string: constraint\n$"));
     EXPECT_FALSE(db.query("SELECT nope FROM t", nullptr, nullptr, false));
     EXPECT_FALSE(db.query_row("SELECT k FROM missing", collect_keys, nullptr, false));
 }
@@ -198,6 +199,11 @@ TEST_F(wrapper_test, a_locked_database_is_waited_for) {
 }
 
 TEST_F(wrapper_test, a_file_that_cannot_be_written_opens_read_only) {
+#ifdef _WIN32
+    // A read-only mode binds no user that can override it, and the tests run
+    // under wine as root, with no user to drop to.
+    GTEST_SKIP() << "file modes do not bind this user";
+#endif
     ASSERT_TRUE(db.open(file));
     EXPECT_FALSE(db.is_read_only());
     db.close();

@@ -1,0 +1,79 @@
+// The operating-system queries of the Windows x86-64 deliverable, over the
+// Windows kernel; threads and locks stay on POSIX threads (threads.cpp).
+
+#include "core/unix.hpp"
+
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdint>
+#include <iostream>
+
+#include "core/logger.hpp"
+
+namespace {
+
+SYSTEM_INFO system_info() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info;
+}
+
+}  // namespace
+
+// Microseconds since 1601-01-01 (UTC), the system time's own epoch: only
+// differences of time stamps matter to the engine.
+uint64_t get_time() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    uint64_t const hundred_ns = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return hundred_ns / 10;
+}
+
+uint64_t timer_precision() { return 1000000; }
+
+// Every output operation flushes the stream, instead of an unbuffered C stream.
+void console_init() { std::cout.setf(std::ios::unitbuf); }
+
+uint32_t get_cpu_count() { return system_info().dwNumberOfProcessors; }
+
+int32_t get_system_memory() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status)) return 0;
+    uint64_t const mib = status.ullTotalPhys >> 20;
+    return mib > INT32_MAX ? INT32_MAX : static_cast<int32_t>(mib);
+}
+
+uint64_t get_page_size() { return system_info().dwPageSize; }
+
+bool uses_native_popcnt() { return true; }
+
+bool cpu_has_popcnt() { return true; }
+
+// One committed block of whole pages, returned as it is: VirtualAlloc places
+// it on an allocation-granularity boundary and fills it with zeros.
+void* page_aligned_malloc(unsigned long long size) {
+    uint64_t const page = get_page_size();
+    uint64_t const pages = size / page + (size % page != 0);
+    void* p = nullptr;
+    if (pages <= SIZE_MAX / page) {
+        p = VirtualAlloc(nullptr, static_cast<SIZE_T>(pages * page), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    } else {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    if (!p) {
+        DWORD const error = GetLastError();
+        logger::err() << "Memory allocation failed: " << error;
+    }
+    return p;
+}
+
+void aligned_free(void* p) {
+    if (!p) return;
+    if (!VirtualFree(p, 0, MEM_RELEASE)) {
+        DWORD const error = GetLastError();
+        logger::err() << "Deallocation failed: " << error;
+    }
+}
