@@ -1,6 +1,10 @@
 #include "eval/pawn_structure_hash_table.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+
+#include "core/logger.hpp"
 
 pawn_structure_hash_table pawn_hash_table;
 
@@ -30,13 +34,44 @@ short part(uint64_t data, int index) {
 }  // namespace
 
 bool pawn_structure_hash_table::init(uint64_t size_mib) {
-    uint64_t const slots = size_mib * slots_per_mib;
-    if (data_ && size_ == slots) return true;
-    data_.reset();
+    uint64_t const mib = std::clamp<uint64_t>(size_mib, 1, UINT64_MAX / slots_per_mib);
+    uint64_t const wanted = mib * slots_per_mib;
+    if (data_ && size_ == wanted) return true;
+    uint64_t const previous = size_;
+
+    // Try beside the old table first, so that a failure can leave it in place; only then make room.
+    entry* fresh = allocate(wanted);
+    if (!fresh && data_) {
+        data_.reset();
+        size_ = 0;
+        fresh = allocate(wanted);
+    }
+    if (fresh) {
+        adopt(fresh, wanted);
+        return true;
+    }
+
+    // Evaluation always needs a table: fall back to the old size, else to the smallest one.
+    for (uint64_t const fallback : {previous, slots_per_mib}) {
+        if (fallback == 0 || fallback >= wanted) continue;
+        if (entry* data = allocate(fallback)) {
+            adopt(data, fallback);
+            break;
+        }
+    }
+    logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
+                  << size_ / slots_per_mib << " MB";
+    return false;
+}
+
+pawn_structure_hash_table::entry* pawn_structure_hash_table::allocate(uint64_t slots) {
+    if (slots > SIZE_MAX / sizeof(entry)) return nullptr;
+    return static_cast<entry*>(std::calloc(static_cast<size_t>(slots), sizeof(entry)));
+}
+
+void pawn_structure_hash_table::adopt(entry* data, uint64_t slots) {
+    data_.reset(data);
     size_ = slots;
-    data_.reset(static_cast<entry*>(std::calloc(size_, sizeof(entry))));
-    if (!data_) size_ = 0;
-    return data_ != nullptr;
 }
 
 pawn_structure_hash_table::counters& pawn_structure_hash_table::thread_counters() const {

@@ -22,8 +22,9 @@ public:
 
     static constexpr uint64_t slots_per_mib = 32768;
 
-    // Sizes the table for size_mib MiB; the same size keeps the contents, another size gives a
-    // zeroed table. Call only while no search runs.
+    // Sizes the table for size_mib MiB (at least 1); the same size keeps the contents, another size
+    // gives a zeroed table. When that size cannot be had, it says so on standard error, returns
+    // false and keeps a working table: the old one, or else one of 1 MiB.
     bool init(uint64_t size_mib);
 
     // Forgets the structure's entry (zeroes its key), so evaluation values changed since it was
@@ -47,6 +48,9 @@ private:
         alignas(8) uint64_t data2;  // passed pawns of both colours
         alignas(8) uint64_t data3;  // unused: keeps a slot at four words
     };
+    static entry* allocate(uint64_t slots);
+    void adopt(entry* data, uint64_t slots);
+
     struct free_entries {
         void operator()(entry* p) const { std::free(p); }
     };

@@ -42,6 +42,31 @@ TEST_F(pawn_cache, sized_in_mib_and_resized_only_when_the_size_changes) {
     EXPECT_FALSE(sized.lookup(key, out, out_passed)) << "another size starts from a zeroed table";
 }
 
+TEST_F(pawn_cache, a_size_that_cannot_be_had_keeps_a_working_table) {
+    uint64_t const impossible_mib = uint64_t{1} << 45;  // more bytes than any address space
+    struct case_ {
+        uint64_t first_mib;  // 0: no table before
+        uint64_t expected_mib;
+    };
+    for (case_ const c : {case_{0, 1}, case_{2, 2}}) {
+        pawn_structure_hash_table sized;
+        if (c.first_mib) {
+            ASSERT_TRUE(sized.init(c.first_mib));
+        }
+        EXPECT_FALSE(sized.init(impossible_mib));
+        EXPECT_FALSE(sized.init(UINT64_MAX));
+        EXPECT_EQ(sized.size(), c.expected_mib * 32768u) << "from " << c.first_mib << " MiB";
+        sized.store(key, scores, passed);
+        score out[2];
+        uint64_t out_passed = 0;
+        EXPECT_TRUE(sized.lookup(key, out, out_passed));
+    }
+
+    pawn_structure_hash_table none;
+    EXPECT_TRUE(none.init(0));
+    EXPECT_EQ(none.size(), 32768u) << "a size of 0 gives the smallest table";
+}
+
 TEST_F(pawn_cache, returns_what_was_stored_including_negative_and_extreme_parts) {
     table.store(key, scores, passed);
     score out[2];

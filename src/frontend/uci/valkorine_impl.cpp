@@ -310,7 +310,7 @@ void valkorine_uci::impl::use_book(bool on) {
 
 valkorine_uci::valkorine_uci(std::shared_ptr<gui_interface> const& gui) : impl_(std::make_shared<impl>(gui)) {
     gui->set_engine_interface(*this);
-    pawn_hash_table.init(static_cast<uint64_t>(std::max(conf.pawn_hash_table_size, 1)));
+    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size));
     if (conf.depth == -1) conf.depth = protocol_depth;
     impl_->new_game();
 }
