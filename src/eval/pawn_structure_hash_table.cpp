@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/logger.hpp"
+#include "core/table_replacement.hpp"
 
 pawn_structure_hash_table pawn_hash_table;
 
@@ -37,31 +38,14 @@ bool pawn_structure_hash_table::init(uint64_t size_mib) {
     uint64_t const mib = std::clamp<uint64_t>(size_mib, 1, UINT64_MAX / slots_per_mib);
     uint64_t const wanted = mib * slots_per_mib;
     if (data_ && size_ == wanted) return true;
-    uint64_t const previous = size_;
-
-    // Try beside the old table first, so that a failure can leave it in place; only then make room.
-    entry* fresh = allocate(wanted);
-    if (!fresh && data_) {
-        data_.reset();
-        size_ = 0;
-        fresh = allocate(wanted);
+    bool const replaced = replace_table<entry>(
+        data_ != nullptr, size_, wanted, slots_per_mib, [](uint64_t slots) { return allocate(slots); },
+        [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); });
+    if (!replaced) {
+        logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
+                      << size_ / slots_per_mib << " MB";
     }
-    if (fresh) {
-        adopt(fresh, wanted);
-        return true;
-    }
-
-    // Evaluation always needs a table: fall back to the old size, else to the smallest one.
-    for (uint64_t const fallback : {previous, slots_per_mib}) {
-        if (fallback == 0 || fallback >= wanted) continue;
-        if (entry* data = allocate(fallback)) {
-            adopt(data, fallback);
-            break;
-        }
-    }
-    logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
-                  << size_ / slots_per_mib << " MB";
-    return false;
+    return replaced;
 }
 
 pawn_structure_hash_table::entry* pawn_structure_hash_table::allocate(uint64_t slots) {

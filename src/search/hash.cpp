@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/table_replacement.hpp"
 #include "core/unix.hpp"
 
 hash transposition_table;
@@ -34,29 +35,9 @@ void hash::release() {
 bool hash::init(unsigned int max_size) {
     init_size_ = max_size;
     uint64_t const wanted = table_size(max_size);
-    uint64_t const previous = size_;
-
-    // Try beside the old table first, so that a failure can leave it in place; only then make room.
-    bucket* fresh = allocate(wanted);
-    if (!fresh && data_) {
-        release();
-        fresh = allocate(wanted);
-    }
-    if (fresh) {
-        release();
-        adopt(fresh, wanted);
-        return true;
-    }
-
-    // The old table had to go to make room, or there never was one: a search needs some table.
-    for (uint64_t const fallback : {previous, min_size}) {
-        if (fallback == 0 || fallback >= wanted) continue;
-        if (bucket* data = allocate(fallback)) {
-            adopt(data, fallback);
-            break;
-        }
-    }
-    return false;
+    return replace_table<bucket>(
+        data_ != nullptr, size_, wanted, min_size, [this](uint64_t size) { return allocate(size); },
+        [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); });
 }
 
 bool hash::init_if_needed(unsigned int max_size) {
