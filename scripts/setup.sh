@@ -12,8 +12,10 @@ packages=(
   g++-i686-linux-gnu libsqlite3-dev:i386 libstdc++6:i386
   # arm-linux: ARM EABI cross compiler, run by qemu-arm
   g++-arm-linux-gnueabi qemu-user
-  # win64 and win32: MinGW-w64 with POSIX threads, run by wine (64- and 32-bit)
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
+  # win64 and win32: MinGW-w64 with POSIX threads, run by wine (64- and 32-bit;
+  # the preloader starts wine's i386 loader under qemu-i386 where the kernel runs
+  # no i386 program)
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 wine32-preloader:i386
   # generating the SQLite amalgamation from Debian's source package
   dpkg-dev tcl make
 )

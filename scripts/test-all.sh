@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the presets named, by default the native build, its sanitizer
-# builds and the linux32, arm-linux and win64 deliverables, and runs their tests:
+# builds and the four deliverables, and runs their tests:
 #   scripts/test-all.sh [native asan tsan linux32 arm-linux win64 win32 win32-x64]
 # The Windows builds run under wine in a prefix inside their build folder;
 # arm-linux runs under qemu-arm.
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 presets=("$@")
-((${#presets[@]})) || presets=(native asan tsan linux32 arm-linux win64)
+((${#presets[@]})) || presets=(native asan tsan linux32 arm-linux win64 win32)
 
 wine_prefix=""
 stop_wine() {
