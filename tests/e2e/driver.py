@@ -42,7 +42,6 @@ order and then checks the exit status and what is left. Lines, one step each:
 "\\n" or "\\r\\n". Exits with status 0 when every case passes.
 """
 
-import argparse
 import os
 import queue
 import re
@@ -53,6 +52,8 @@ import sys
 import tempfile
 import threading
 import time
+
+import e2e_args
 
 STREAM_KEYS = {"out": "stdout", "err": "stderr"}
 LINE_STEPS = {key + suffix: (kind, stream)
@@ -324,19 +325,13 @@ def run_case(case, binary, emulator, scale, make_book, uci_model):
 
 
 def main():
-    argv = sys.argv[1:]
-    emulator = []
-    if "--" in argv:
-        split = argv.index("--")
-        argv, emulator = argv[:split], [part for part in argv[split + 1:] if part]
-    parser = argparse.ArgumentParser(description="Runs scripted sessions against the engine.")
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--make-book", default="")
-    parser.add_argument("--uci-model", default="")
-    parser.add_argument("--edition", default="standard")
-    parser.add_argument("--timeout-scale", type=float, default=1.0)
-    parser.add_argument("case_file")
-    options = parser.parse_args(argv)
+    def add_options(parser):
+        parser.add_argument("--make-book", default="")
+        parser.add_argument("--uci-model", default="")
+        parser.add_argument("--edition", default="standard")
+        parser.add_argument("case_file")
+
+    options, emulator = e2e_args.parse("Runs scripted sessions against the engine.", sys.argv[1:], add_options)
 
     binary = os.path.abspath(options.binary)
     make_book = os.path.abspath(options.make_book) if options.make_book else ""

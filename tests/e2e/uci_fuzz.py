@@ -14,7 +14,6 @@ one legal "bestmove" and report only legal principal variations. A failing
 session prints its seed and its input, so it can be replayed.
 """
 
-import argparse
 import os
 import random
 import re
@@ -23,6 +22,8 @@ import sys
 import tempfile
 import threading
 import time
+
+import e2e_args
 
 GAME = ("e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 "
         "b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4 b3d2 c8d7 a1c1 c7b7 d2f1 f8c8 "
@@ -202,19 +203,13 @@ def run_session(options, emulator, seed, workdir):
 
 
 def main():
-    argv = sys.argv[1:]
-    emulator = []
-    if "--" in argv:
-        split = argv.index("--")
-        argv, emulator = argv[:split], [part for part in argv[split + 1:] if part]
-    parser = argparse.ArgumentParser(description="Random UCI sessions against the engine.")
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--uci-model", required=True)
-    parser.add_argument("--sessions", type=int, default=int(os.environ.get("UCI_FUZZ_SESSIONS", "10")))
-    parser.add_argument("--seed", type=int, default=int(os.environ.get("UCI_FUZZ_SEED", "1")))
-    parser.add_argument("--session-timeout", type=float, default=30.0)
-    parser.add_argument("--timeout-scale", type=float, default=1.0)
-    options = parser.parse_args(argv)
+    def add_options(parser):
+        parser.add_argument("--uci-model", required=True)
+        parser.add_argument("--sessions", type=int, default=int(os.environ.get("UCI_FUZZ_SESSIONS", "10")))
+        parser.add_argument("--seed", type=int, default=int(os.environ.get("UCI_FUZZ_SEED", "1")))
+        parser.add_argument("--session-timeout", type=float, default=30.0)
+
+    options, emulator = e2e_args.parse("Random UCI sessions against the engine.", sys.argv[1:], add_options)
     options.binary = os.path.abspath(options.binary)
     options.uci_model = os.path.abspath(options.uci_model)
 

@@ -8,12 +8,13 @@ no crash and no hang. Searches are kept short by a small --depth. Prints the
 seed, so that a failing run can be repeated with --seed.
 """
 
-import argparse
 import random
 import subprocess
 import sys
 import threading
 import time
+
+import e2e_args
 
 COMMANDS = [
     "xboard", "protover 2", "new", "force", "go", "?", "?", "hard", "easy", ".", "post", "nopost",
@@ -87,17 +88,11 @@ def run_session(command, lines, rng, limit):
 
 
 def main():
-    argv = sys.argv[1:]
-    emulator = []
-    if "--" in argv:
-        split = argv.index("--")
-        argv, emulator = argv[:split], [part for part in argv[split + 1:] if part]
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--sessions", type=int, default=25)
-    parser.add_argument("--seed", type=int, default=None)
-    parser.add_argument("--timeout-scale", type=float, default=1.0)
-    options = parser.parse_args(argv)
+    def add_options(parser):
+        parser.add_argument("--sessions", type=int, default=25)
+        parser.add_argument("--seed", type=int, default=None)
+
+    options, emulator = e2e_args.parse(__doc__.splitlines()[0], sys.argv[1:], add_options)
 
     seed = options.seed if options.seed is not None else int(time.time())
     print("seed %d" % seed)
