@@ -26,7 +26,7 @@ is_i386_program() {
 # them a page range at a time, a minute per start under qemu.
 program=${1:-$(find "$(dirname "$WINEPREFIX")" -name '*.exe' -not -path "$WINEPREFIX/*" -print -quit)}
 emulated=false
-if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+if "$(dirname "$0")/kernel-runs-i386.sh"; then
   loader=(wine)
 elif [[ -n $program ]] && is_i386_program "$program"; then
   emulated=true
