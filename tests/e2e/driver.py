@@ -53,7 +53,7 @@ import tempfile
 import threading
 import time
 
-import e2e_args
+import e2e_common
 
 STREAM_KEYS = {"out": "stdout", "err": "stderr"}
 LINE_STEPS = {key + suffix: (kind, stream)
@@ -264,16 +264,13 @@ def check_moves(case, session, cwd, uci_model, emulator):
     """Replays what was sent through the session model and checks what came back."""
     if not uci_model:
         raise CaseError("a case with check: moves needs --uci-model")
-    input_file = os.path.join(cwd, "model-input.txt")
-    output_file = os.path.join(cwd, "model-output.txt")
-    with open(input_file, "w", encoding="utf-8", newline="\n") as f:
-        f.write("".join(text + "\n" for kind, _, text in case.steps if kind == "send"))
-    with open(output_file, "w", encoding="utf-8", newline="\n") as f:
-        f.write("".join(line + "\n" for line in session.seen["stdout"]))
-    mode = "word" if case.args and case.args[-1] == "uci" else "line"
-    result = subprocess.run(emulator + [uci_model, mode, input_file, output_file], capture_output=True, text=True)
-    if result.returncode != 0:
-        raise CaseError("moves: %s" % result.stderr.strip())
+    sent = "".join(text + "\n" for kind, _, text in case.steps if kind == "send")
+    written = "".join(line + "\n" for line in session.seen["stdout"])
+    by_word = bool(case.args) and case.args[-1] == "uci"
+    complaint = e2e_common.uci_model_complaint(emulator, uci_model, by_word, sent.encode("utf-8"),
+                                               written.encode("utf-8"), cwd)
+    if complaint is not None:
+        raise CaseError("moves: %s" % complaint)
 
 
 def run_case(case, binary, emulator, scale, make_book, uci_model):
@@ -331,7 +328,7 @@ def main():
         parser.add_argument("--edition", default="standard")
         parser.add_argument("case_file")
 
-    options, emulator = e2e_args.parse("Runs scripted sessions against the engine.", sys.argv[1:], add_options)
+    options, emulator = e2e_common.parse("Runs scripted sessions against the engine.", sys.argv[1:], add_options)
 
     binary = os.path.abspath(options.binary)
     make_book = os.path.abspath(options.make_book) if options.make_book else ""

@@ -23,7 +23,7 @@ import tempfile
 import threading
 import time
 
-import e2e_args
+import e2e_common
 
 GAME = ("e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 "
         "b3c2 c7c5 d2d4 d8c7 b1d2 c5d4 c3d4 a5c6 d2b3 a6a5 c1e3 a5a4 b3d2 c8d7 a1c1 c7b7 d2f1 f8c8 "
@@ -189,16 +189,10 @@ def run_session(options, emulator, seed, workdir):
         if not PROTOCOL_LINE.fullmatch(line):
             return fail("unexpected line on stdout: %r" % line)
 
-    input_file = os.path.join(workdir, "input.txt")
-    output_file = os.path.join(workdir, "output.txt")
-    with open(input_file, "wb") as f:
-        f.write(b"".join(data))
-    with open(output_file, "wb") as f:
-        f.write(b"".join(out))
-    model = subprocess.run(emulator + [options.uci_model, "word" if by_word else "line", input_file, output_file],
-                           capture_output=True, text=True, errors="replace")
-    if model.returncode != 0:
-        return fail("moves: " + model.stderr.strip())
+    complaint = e2e_common.uci_model_complaint(emulator, options.uci_model, by_word, b"".join(data),
+                                               b"".join(out), workdir)
+    if complaint is not None:
+        return fail("moves: " + complaint)
     return None
 
 
@@ -209,7 +203,7 @@ def main():
         parser.add_argument("--seed", type=int, default=int(os.environ.get("UCI_FUZZ_SEED", "1")))
         parser.add_argument("--session-timeout", type=float, default=30.0)
 
-    options, emulator = e2e_args.parse("Random UCI sessions against the engine.", sys.argv[1:], add_options)
+    options, emulator = e2e_common.parse("Random UCI sessions against the engine.", sys.argv[1:], add_options)
     options.binary = os.path.abspath(options.binary)
     options.uci_model = os.path.abspath(options.uci_model)
 

@@ -14,7 +14,7 @@ import sys
 import threading
 import time
 
-import e2e_args
+import e2e_common
 
 COMMANDS = [
     "xboard", "protover 2", "new", "force", "go", "?", "?", "hard", "easy", ".", "post", "nopost",
@@ -92,7 +92,7 @@ def main():
         parser.add_argument("--sessions", type=int, default=25)
         parser.add_argument("--seed", type=int, default=None)
 
-    options, emulator = e2e_args.parse(__doc__.splitlines()[0], sys.argv[1:], add_options)
+    options, emulator = e2e_common.parse(__doc__.splitlines()[0], sys.argv[1:], add_options)
 
     seed = options.seed if options.seed is not None else int(time.time())
     print("seed %d" % seed)
