@@ -39,12 +39,6 @@ data_holder encode_entries(std::vector<book_entry> const& entries) {
     return records;
 }
 
-std::size_t index_of(move const& m, move_info const* moves, std::size_t count) {
-    auto const* const found =
-        std::find_if(moves, moves + count, [&](move_info const& mi) { return mi.m == m; });
-    return static_cast<std::size_t>(found - moves);
-}
-
 unsigned key_square(char c) {
     auto const square = square_alphabet.find(c);
     return square == std::string_view::npos ? 63 : static_cast<unsigned>(square);
@@ -103,6 +97,33 @@ void write_records(database& db, std::string_view key, data_holder const& record
                  {blob_param{records.data(), records.size()}, key});
 }
 
+// The position a key leads to, with its legal moves in record order.
+struct keyed_moves {
+    position p;
+    move_info moves[max_moves];
+    std::size_t count = 0;
+
+    // The record index of m; count when m is no legal move here.
+    std::size_t index_of(move const& m) const {
+        auto const* const found =
+            std::find_if(moves, moves + count, [&](move_info const& mi) { return mi.m == m; });
+        return static_cast<std::size_t>(found - moves);
+    }
+};
+
+// Replays `key` and lists its moves; false, with a line naming `whose` data,
+// when `records` do not hold one record per legal move.
+bool moves_of_records(std::string_view key, data_holder const& records, std::string_view whose,
+                      keyed_moves& km) {
+    if (!get_position(key, km.p)) return false;
+    km.count = book_moves(km.p, km.moves);
+    if (km.count != records.size() / 4) {
+        logger::err() << "Wrong move count in " << whose << " data: " << km.count << " " << records.size() / 4;
+        return false;
+    }
+    return true;
+}
+
 // The value of a position for the move that leads to it: its best record,
 // negated, one ply deeper. Of equal values the shallower search counts.
 void fold_records(unsigned char const* data, std::size_t bytes, unsigned char* folded) {
@@ -127,21 +148,15 @@ bool fold_into_parent(database& db, std::string_view key, unsigned char const* f
     std::string_view const parent = key.substr(0, key.size() - 2);
     data_holder records = read_records(db, parent);
     if (records.empty()) return true;
-    position p;
-    if (!get_position(parent, p)) return false;
-    move_info moves[max_moves];
-    std::size_t const count = book_moves(p, moves);
-    if (count != records.size() / 4) {
-        logger::err() << "Wrong move count in parent position's data: " << count << " " << records.size() / 4;
-        return false;
-    }
+    keyed_moves km;
+    if (!moves_of_records(parent, records, "parent position's", km)) return false;
     move m;
-    if (!conv_to_move_slow(p, m, key[key.size() - 2], key.back())) {
+    if (!conv_to_move_slow(km.p, m, key[key.size() - 2], key.back())) {
         logger::err() << "Could not get move";
         return false;
     }
-    std::size_t const index = index_of(m, moves, count);
-    if (index == count) {
+    std::size_t const index = km.index_of(m);
+    if (index == km.count) {
         logger::err() << "Target move not found in all valid parent moves";
         return false;
     }
@@ -333,16 +348,10 @@ bool book::update_entry(std::vector<move> const& history, book_entry const& entr
         logger::err() << "Cannot update empty entry";
         return false;
     }
-    position p;
-    if (!get_position(key, p)) return false;
-    move_info moves[max_moves];
-    std::size_t const count = book_moves(p, moves);
-    if (count != records.size() / 4) {
-        logger::err() << "Wrong move count in position's data: " << count << " " << records.size() / 4;
-        return false;
-    }
-    std::size_t const index = index_of(entry.m, moves, count);
-    if (index == count) {
+    keyed_moves km;
+    if (!moves_of_records(key, records, "position's", km)) return false;
+    std::size_t const index = km.index_of(entry.m);
+    if (index == km.count) {
         logger::err() << "Target move not found in all valid moves";
         return false;
     }
