@@ -18,6 +18,7 @@
 #include "core/zobrist.hpp"
 #include "eval/eval.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
+#include "frontend/book_choice.hpp"
 #include "search/hash.hpp"
 
 namespace {
@@ -352,12 +353,7 @@ bool parse_level(std::string const& args, level_settings& level) {
 }
 
 std::size_t choose_book_entry(std::vector<book_entry> const& entries, uint64_t r) {
-    int const best = entries.front().forecast;
-    std::size_t n = 1;
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        if (entries[i].forecast >= -32 && entries[i].forecast + 25 >= best && n < 3) ++n;
-    }
-    return static_cast<std::size_t>(r % n);
+    return static_cast<std::size_t>(r % count_book_candidates(entries));
 }
 
 void go(xboard_thread& thread, xboard_state& state, timestamp const& cmd_recv_time) {

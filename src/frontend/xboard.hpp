@@ -50,8 +50,8 @@ bool parse_time(std::string const& args, duration& remaining);
 // products of clock values keep far from the 64-bit limit.
 inline constexpr duration max_clock = duration::hours(24LL * 365 * 100);
 
-// The book move among the entries, best first: evenly among the best and up
-// to two more within 25 centipawns of it and not below -32; r is random.
+// The book move among the entries, best first: evenly among the
+// count_book_candidates first ones; r is random.
 std::size_t choose_book_entry(std::vector<book_entry> const& entries, uint64_t r);
 
 #endif

@@ -11,10 +11,6 @@
 
 namespace {
 
-// The search's own count of a won position; beyond mate_bound a value is a mate.
-constexpr short won = 31000;
-constexpr short mate_bound = 30000;
-
 duration less_overhead(duration const& d, duration const& overhead) {
     duration const rest = overhead >= d ? duration() : d - overhead;
     return std::max(rest, min_move_time);
@@ -118,14 +114,14 @@ bool xboard_thread::finish_timed_search(calc_result const& result, move_time con
         score const base = state.p.c == color::white ? state.p.base_eval : -state.p.base_eval;
         logger::err() << "  ; Current base evaluation: " << base.mg() << " " << base.eg()
                       << " centipawns, forecast " << result.forecast;
-        if (result.forecast <= mate_bound) {
+        if (result.forecast <= search_values::mate_bound) {
             ponder = conf.ponder;
         } else {
             state.last_mate = result.forecast;
         }
-    } else if (result.forecast == won) {
+    } else if (result.forecast == search_values::won) {
         logger::out() << "1-0 (White wins)";
-    } else if (result.forecast == -won) {
+    } else if (result.forecast == search_values::lost) {
         logger::out() << "0-1 (Black wins)";
     } else {
         logger::out() << "1/2-1/2 (Draw)";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "book/book.hpp"
 #include "core/config.hpp"
 #include "core/fen.hpp"
 #include "core/logger.hpp"
@@ -13,6 +14,7 @@
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
+#include "frontend/book_choice.hpp"
 #include "frontend/uci/info.hpp"
 #include "frontend/uci/time_calculation.hpp"
 #include "frontend/uci/valkorine_edition.hpp"
@@ -29,26 +31,11 @@ namespace {
 constexpr unsigned long long min_hash_megabytes = 4;
 // Searches of the protocol modes go this deep unless the command line says otherwise.
 constexpr short protocol_depth = 40;
-constexpr short mate_threshold = 30000;
 
 // The book is asked only this far into a game that began at the initial position.
 constexpr int last_book_half_move = 29;
-constexpr std::size_t max_book_candidates = 3;
-constexpr int book_candidate_margin = 25;
-constexpr int worst_book_candidate = -32;
 
 }  // namespace
-
-std::size_t count_book_candidates(std::vector<book_entry> const& entries) {
-    if (entries.empty()) return 0;
-    std::size_t count = 1;
-    int const best = entries.front().forecast;
-    for (std::size_t i = 1; i < entries.size() && count < max_book_candidates; ++i) {
-        int const forecast = entries[i].forecast;
-        if (forecast >= worst_book_candidate && forecast >= best - book_candidate_margin) ++count;
-    }
-    return count;
-}
 
 class valkorine_uci::impl final : public new_best_move_callback_base, public thread {
 public:
@@ -151,7 +138,7 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
     lock.lock();
     // A root without a legal move gets no answer, and its clocks stay.
     if (result.best_move.piece == pieces::none) return;
-    if (result.forecast > mate_threshold) last_mate_ = result.forecast;
+    if (result.forecast > search_values::mate_bound) last_mate_ = result.forecast;
     logger::err() << "Elapsed: " << elapsed.milliseconds() << " ms";
     // The clocks are booked before the answer: the GUI's next "go" may come
     // the moment it reads "bestmove".

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "book/book.hpp"
 #include "frontend/uci/interface.hpp"
 
 namespace valkorine::uci {
@@ -55,10 +54,6 @@ private:
     class impl;
     std::shared_ptr<impl> impl_;
 };
-
-// How many of the book's entries (best first) the engine chooses among: the
-// best, and up to two more within 25 centipawns of it and not below -32.
-std::size_t count_book_candidates(std::vector<book_entry> const& entries);
 
 }  // namespace valkorine::uci
 

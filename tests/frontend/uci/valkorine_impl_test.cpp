@@ -13,6 +13,7 @@
 #include "core/config.hpp"
 #include "core/moves.hpp"
 #include "core/notation.hpp"
+#include "frontend/book_choice.hpp"
 #include "frontend/uci/fake_engine.hpp"
 #include "frontend/uci/info.hpp"
 #include "support/board_setup.hpp"
