@@ -50,22 +50,18 @@ void report_game_end(position const& p, check_map const& check) {
     }
 }
 
-// A legal move of p picked by both random sources, so that neither a fixed
-// seed nor the unseeded C library alone repeats the opening plies. False when
-// the game has ended.
+// A legal move of p picked at random; false when the game has ended.
 bool random_move(position const& p, move& m) {
     check_map const check(p);
     move_info moves[max_moves] = {};
     move_info* end = moves;
     calculate_moves(p, end, check);
-    auto const count = static_cast<uint64_t>(end - moves);
+    auto const count = static_cast<std::size_t>(end - moves);
     if (count == 0) {
         report_game_end(p, check);
         return false;
     }
-    auto const r = static_cast<int64_t>(std::rand());
-    uint64_t const R = get_random_unsigned_long_long();
-    m = moves[(static_cast<uint64_t>(r) + R) % count].m;
+    m = moves[random_index(count)].m;
     return true;
 }
 
@@ -119,6 +115,12 @@ void generate_test_positions_impl() {
 }
 
 }  // namespace
+
+std::size_t random_index(std::size_t n) {
+    uint64_t const shared = get_random_unsigned_long_long();
+    int64_t const c_library = std::rand();
+    return static_cast<std::size_t>((shared + static_cast<uint64_t>(c_library)) % n);
+}
 
 bool test_position_file::append(std::string const& line) {
     std::ofstream file(path_, std::ios::app);

@@ -1,6 +1,7 @@
 #ifndef VALKORINE_TUNING_TWEAK_HPP
 #define VALKORINE_TUNING_TWEAK_HPP
 
+#include <cstddef>
 #include <string>
 
 // The test positions: one FEN without clocks per line, appended by the
@@ -23,6 +24,11 @@ private:
     std::string path_;
     bool reported_ = false;
 };
+
+// An index below n (n > 0) from the shared random source and the C library's
+// rand() together, so that neither a fixed seed nor the unseeded C library
+// alone repeats the draws.
+std::size_t random_index(std::size_t n);
 
 // The "tweakgen" mode: plays short games against itself for ever, ten random
 // plies and then the search's moves, and appends each game's final position

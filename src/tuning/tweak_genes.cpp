@@ -25,6 +25,18 @@ int add_gene(short& target, short min, short max) {
 
 std::string indexed(std::string const& name, int i) { return name + "[" + std::to_string(i) + "]"; }
 
+// A pawn table by file: its edge-file amount may move further than the three steps toward the
+// centre that are added to it.
+void make_pawn_base_genes(score (&s)[4], std::string const& name) {
+    make_gene(s[0], 0, 50, indexed(name, 0));
+    make_genes(s, 0, 20, name, 3, 1);
+}
+
+// Both rows of a table kept apart for opposed and unopposed pawns, row 0 first.
+void make_pawn_base_genes(score (&s)[2][4], std::string const& name) {
+    for (int row = 0; row < 2; ++row) make_pawn_base_genes(s[row], indexed(name, row));
+}
+
 }  // namespace
 
 std::string tweak_score::to_string() const {
@@ -73,24 +85,11 @@ void init_genes() {
     make_genes(passed_pawn_king_distance, 0, 10, "passed_pawn_king_distance", 2, 0);
     make_gene(passed_pawn_base[0], 0, 100, "passed_pawn_base[0]");
     make_genes(passed_pawn_base, 0, 20, "passed_pawn_base", 3, 1);
-    make_gene(doubled_pawn_base[0][0], 0, 50, "doubled_pawn_base[0][0]");
-    make_genes(doubled_pawn_base[0], 0, 20, "doubled_pawn_base[0]", 3, 1);
-    make_gene(doubled_pawn_base[1][0], 0, 50, "doubled_pawn_base[1][0]");
-    make_genes(doubled_pawn_base[1], 0, 20, "doubled_pawn_base[1]", 3, 1);
-    make_gene(backward_pawn_base[0][0], 0, 50, "backward_pawn_base[0][0]");
-    make_genes(backward_pawn_base[0], 0, 20, "backward_pawn_base[0]", 3, 1);
-    make_gene(backward_pawn_base[1][0], 0, 50, "backward_pawn_base[1][0]");
-    make_genes(backward_pawn_base[1], 0, 20, "backward_pawn_base[1]", 3, 1);
-    make_gene(isolated_pawn_base[0][0], 0, 50, "isolated_pawn_base[0][0]");
-    make_genes(isolated_pawn_base[0], 0, 20, "isolated_pawn_base[0]", 3, 1);
-    make_gene(isolated_pawn_base[1][0], 0, 50, "isolated_pawn_base[1][0]");
-    make_genes(isolated_pawn_base[1], 0, 20, "isolated_pawn_base[1]", 3, 1);
-    make_gene(connected_pawn_base[0][0], 0, 50, "connected_pawn_base[0][0]");
-    make_genes(connected_pawn_base[0], 0, 20, "connected_pawn_base[0]", 3, 1);
-    make_gene(connected_pawn_base[1][0], 0, 50, "connected_pawn_base[1][0]");
-    make_genes(connected_pawn_base[1], 0, 20, "connected_pawn_base[1]", 3, 1);
-    make_gene(candidate_passed_pawn_base[0], 0, 50, "candidate_passed_pawn_base[0]");
-    make_genes(candidate_passed_pawn_base, 0, 20, "candidate_passed_pawn_base", 3, 1);
+    make_pawn_base_genes(doubled_pawn_base, "doubled_pawn_base");
+    make_pawn_base_genes(backward_pawn_base, "backward_pawn_base");
+    make_pawn_base_genes(isolated_pawn_base, "isolated_pawn_base");
+    make_pawn_base_genes(connected_pawn_base, "connected_pawn_base");
+    make_pawn_base_genes(candidate_passed_pawn_base, "candidate_passed_pawn_base");
     make_genes(pawn_shield, 0, 100, "pawn_shield", 3, 0);
     make_genes(pawn_shield_attack, 0, 100, "pawn_shield_attack", 3, 0);
     make_genes(absolute_pin, 0, 100, "absolute_pin", 5, 1);

@@ -10,9 +10,9 @@
 #include "core/eval_values.hpp"
 #include "core/fen.hpp"
 #include "core/logger.hpp"
-#include "core/random.hpp"
 #include "eval/eval.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
+#include "tuning/tweak.hpp"
 #include "tuning/tweak_genes.hpp"
 
 namespace tuner {
@@ -28,13 +28,6 @@ short random_in_range(gene_t const& gene) {
 }
 
 std::size_t random_gene() { return static_cast<std::size_t>(std::rand()) % genes.size(); }
-
-// An index below n from both generators at once.
-std::size_t random_index(std::size_t n) {
-    uint64_t const shared = get_random_unsigned_long_long();
-    int64_t const c_library = std::rand();
-    return static_cast<std::size_t>((shared + static_cast<uint64_t>(c_library)) % n);
-}
 
 void insert_changed(population& pop, seen_set& seen, individual const& parent, std::size_t gene,
                     short value) {
