@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/logger.hpp"
+#include "core/relaxed_word.hpp"
 #include "core/table_replacement.hpp"
 
 pawn_structure_hash_table pawn_hash_table;
@@ -21,12 +22,6 @@ uint64_t pack(score const* eval) {
 
 // A relaxed load and store, not a locked add: each pair has a single writer but for rare sharing.
 void count(std::atomic<uint64_t>& counter) { counter.store(counter.load(relaxed) + 1, relaxed); }
-
-uint64_t load_word(uint64_t const& word) {
-    return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(word)).load(relaxed);
-}
-
-void store_word(uint64_t& word, uint64_t value) { std::atomic_ref<uint64_t>(word).store(value, relaxed); }
 
 short part(uint64_t data, int index) {
     return static_cast<short>(static_cast<uint16_t>(data >> (16 * index)));
@@ -69,13 +64,13 @@ pawn_structure_hash_table::entry& pawn_structure_hash_table::slot(uint64_t key) 
     return data_[key % size_];
 }
 
-void pawn_structure_hash_table::clear(uint64_t key) { store_word(slot(key).key, 0); }
+void pawn_structure_hash_table::clear(uint64_t key) { store_relaxed(slot(key).key, 0); }
 
 bool pawn_structure_hash_table::lookup(uint64_t key, score* eval, uint64_t& passed) const {
     entry const& e = slot(key);
-    uint64_t const stored_key = load_word(e.key);
-    uint64_t const data1 = load_word(e.data1);
-    uint64_t const data2 = load_word(e.data2);
+    uint64_t const stored_key = load_relaxed(e.key);
+    uint64_t const data1 = load_relaxed(e.data1);
+    uint64_t const data2 = load_relaxed(e.data2);
     if ((stored_key ^ data1 ^ data2) != key) {
         count(thread_counters().misses);
         return false;
@@ -90,9 +85,9 @@ bool pawn_structure_hash_table::lookup(uint64_t key, score* eval, uint64_t& pass
 void pawn_structure_hash_table::store(uint64_t key, score const* eval, uint64_t passed) {
     entry& e = slot(key);
     uint64_t const data1 = pack(eval);
-    store_word(e.data1, data1);
-    store_word(e.key, key ^ data1 ^ passed);
-    store_word(e.data2, passed);
+    store_relaxed(e.data1, data1);
+    store_relaxed(e.key, key ^ data1 ^ passed);
+    store_relaxed(e.data2, passed);
 }
 
 pawn_structure_hash_table::stats pawn_structure_hash_table::get_stats(bool reset) {

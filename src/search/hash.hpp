@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/definitions.hpp"
+#include "core/relaxed_word.hpp"
 #include "search/statistics.hpp"
 
 // What a stored value says about the position's true value.
@@ -96,7 +97,7 @@ public:
     uint64_t size() const { return size_; }
 
 private:
-    // Both words aligned for atomic_ref also where uint64_t itself is not (i386).
+    // Both words aligned for relaxed atomic access (core/relaxed_word.hpp).
     struct entry {
         alignas(8) uint64_t v;
         alignas(8) uint64_t key;
@@ -137,18 +138,6 @@ private:
     static bool belongs(uint64_t v, uint64_t key_word, uint64_t key) {
         return ((key_word ^ v ^ key) >> check_shift) == 0;
     }
-
-    static uint64_t load(uint64_t& word) {
-        return std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed);
-    }
-    static void save(uint64_t& word, uint64_t value) {
-        std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
-    }
-#if !defined(__arm__)
-    // ARMv5 has no 64-bit atomic loads and stores: libatomic serves them there.
-    static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
-#endif
-    static_assert(std::atomic_ref<uint64_t>::required_alignment <= alignof(entry));
 
     bucket* allocate(uint64_t size);
     void adopt(bucket* data, uint64_t size);
@@ -197,9 +186,9 @@ inline void hash::store(uint64_t key, unsigned short remaining_depth, unsigned c
 
     bucket& b = bucket_for(key);
     for (entry& e : b.e) {
-        if (belongs(load(e.v), load(e.key), key)) {
-            save(e.v, v);
-            save(e.key, key_word);
+        if (belongs(load_relaxed(e.v), load_relaxed(e.key), key)) {
+            store_relaxed(e.v, v);
+            store_relaxed(e.key, key_word);
             return;
         }
     }
@@ -209,9 +198,9 @@ inline void hash::store(uint64_t key, unsigned short remaining_depth, unsigned c
     entry* victim = nullptr;
     unsigned int victim_depth = 0;
     entry* shallowest = &b.e[0];
-    unsigned int shallowest_depth = depth_of(load(b.e[0].v));
+    unsigned int shallowest_depth = depth_of(load_relaxed(b.e[0].v));
     for (entry& e : b.e) {
-        uint64_t const ev = load(e.v);
+        uint64_t const ev = load_relaxed(e.v);
         unsigned int const d = depth_of(ev);
         if (d < shallowest_depth) {
             shallowest = &e;
@@ -224,9 +213,9 @@ inline void hash::store(uint64_t key, unsigned short remaining_depth, unsigned c
     }
     if (!victim) victim = shallowest;
 
-    count_one(load(victim->key) == 0 ? my_counters().entries : my_counters().index_collisions);
-    save(victim->v, v);
-    save(victim->key, key_word);
+    count_one(load_relaxed(victim->key) == 0 ? my_counters().entries : my_counters().index_collisions);
+    store_relaxed(victim->v, v);
+    store_relaxed(victim->key, key_word);
 }
 
 inline score_type::type hash::lookup(uint64_t key, unsigned short remaining_depth, unsigned char ply,
@@ -234,8 +223,8 @@ inline score_type::type hash::lookup(uint64_t key, unsigned short remaining_dept
                                      short& full_eval) {
     bucket& b = bucket_for(key);
     for (entry& e : b.e) {
-        uint64_t const v = load(e.v);
-        uint64_t const key_word = load(e.key);
+        uint64_t const v = load_relaxed(e.v);
+        uint64_t const key_word = load_relaxed(e.key);
         if (!belongs(v, key_word, key)) continue;
 
         full_eval = static_cast<short>(key_word);
