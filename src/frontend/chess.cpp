@@ -107,22 +107,15 @@ void auto_play() {
             logger::err() << "NOT A VALID MOVE";
             end_auto_play(cmgr);
         }
-        bool const irreversible =
-            result.best_move.piece == pieces::pawn || result.best_move.captured_piece != pieces::none;
         apply_move(p, result.best_move);
         logger::err() << "Base evaluation (for white): " << p.base_eval.mg() << " " << p.base_eval.eg()
                       << " centipawns";
 
-        uint64_t const hash = get_zobrist_hash(p);
-        if (irreversible) {
-            seen.reset_root(hash);
-        } else {
-            seen.push_root(hash);
-            // 111 half-moves in a row without a pawn move or a capture.
-            if (seen.root_position() > 110) {
-                logger::err() << "DRAW";
-                end_auto_play(cmgr);
-            }
+        seen.record_root_move(result.best_move, get_zobrist_hash(p));
+        // 111 half-moves in a row without a pawn move or a capture.
+        if (seen.root_position() > 110) {
+            logger::err() << "DRAW";
+            end_auto_play(cmgr);
         }
     }
 

@@ -46,13 +46,8 @@ void xboard_state::apply(move const& m) {
     seen_history_.push_back(seen);
     apply_move(p, m);
     ++clock;
-    uint64_t const h = get_zobrist_hash(p);
-    if (m.piece == pieces::pawn || m.captured_piece != pieces::none) {
-        seen.reset_root(h);
-    } else {
-        seen.push_root(h);
-        if (seen.root_position() >= draw_claim_plies) logger::out() << "1/2-1/2 (Draw)";
-    }
+    seen.record_root_move(m, get_zobrist_hash(p));
+    if (seen.root_position() >= draw_claim_plies) logger::out() << "1/2-1/2 (Draw)";
     move_history_.push_back(m);
 }
 

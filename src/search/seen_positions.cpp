@@ -18,6 +18,14 @@ void seen_positions::push_root(uint64_t hash) {
     pos_[++root_position_] = hash;
 }
 
+void seen_positions::record_root_move(move const& m, uint64_t hash) {
+    if (m.piece == pieces::pawn || m.captured_piece != pieces::none) {
+        reset_root(hash);
+    } else {
+        push_root(hash);
+    }
+}
+
 void seen_positions::reset_root(uint64_t hash) {
     root_position_ = 0;
     pos_[0] = hash;

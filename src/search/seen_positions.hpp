@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "core/definitions.hpp"
+
 // The repetition history of a game: the Zobrist hashes of the positions since the last
 // irreversible move, followed by those of the line a search is examining, so that a repeated
 // position scores as a draw.
@@ -41,6 +43,9 @@ public:
 
     // A move was made at the root: the position after it becomes the root.
     void push_root(uint64_t hash);
+    // The game went on by m to the position `hash`. A pawn move or a capture cannot be undone, so
+    // no earlier position can recur: the history starts again there; any other move is pushed.
+    void record_root_move(move const& m, uint64_t hash);
     // After an irreversible move: the history starts again from this position. Leaves the
     // null-move index alone.
     void reset_root(uint64_t hash);

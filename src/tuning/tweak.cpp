@@ -103,13 +103,7 @@ void generate_test_positions_impl() {
             end_generation();
         }
         apply_move(p, m);
-        uint64_t const hash = get_zobrist_hash(p);
-        // A pawn move or a capture cannot be undone: no earlier position can recur.
-        if (m.piece == pieces::pawn || m.captured_piece != pieces::none) {
-            seen.reset_root(hash);
-        } else {
-            seen.push_root(hash);
-        }
+        seen.record_root_move(m, get_zobrist_hash(p));
     }
     positions_file.append(position_to_fen_noclock(p));
 }

@@ -56,6 +56,26 @@ TEST(seen_positions, pop_and_reset_move_the_root) {
     EXPECT_FALSE(seen.is_two_fold(r, 4));
 }
 
+TEST(seen_positions, played_moves_push_unless_they_cannot_be_undone) {
+    auto const played = [](pieces::type piece, pieces::type captured) {
+        move m{};
+        m.piece = piece;
+        m.captured_piece = captured;
+        return m;
+    };
+    struct case_ {
+        move m;
+        unsigned int root_after;  // after a quiet knight move to a
+    };
+    for (case_ const c : {case_{played(pieces::knight, pieces::none), 2}, case_{played(pieces::pawn, pieces::none), 0},
+                          case_{played(pieces::bishop, pieces::rook), 0}}) {
+        seen_positions seen(r);
+        seen.record_root_move(played(pieces::knight, pieces::none), a);
+        seen.record_root_move(c.m, b);
+        EXPECT_EQ(seen.root_position(), c.root_after) << int(c.m.piece) << " takes " << int(c.m.captured_piece);
+    }
+}
+
 TEST(seen_positions, null_move_block_hides_the_history_before_the_null_move) {
     seen_positions seen(r);
     for (uint64_t h = 1; h <= 10; ++h) seen.push_root(h);

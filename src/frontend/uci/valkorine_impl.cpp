@@ -211,13 +211,7 @@ void valkorine_uci::impl::make_moves(std::vector<std::string> const& moves) {
 void valkorine_uci::impl::apply_move(move const& m) {
     ::apply_move(pos_, m);
     if (half_moves_played_ < INT_MAX) ++half_moves_played_;
-    uint64_t const hash = get_zobrist_hash(pos_);
-    // No position before a pawn move or a capture can occur again.
-    if (m.piece == pieces::pawn || m.captured_piece != pieces::none) {
-        seen_positions_.reset_root(hash);
-    } else {
-        seen_positions_.push_root(hash);
-    }
+    seen_positions_.record_root_move(m, get_zobrist_hash(pos_));
 }
 
 bool valkorine_uci::impl::prepare_table() {
