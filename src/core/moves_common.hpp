@@ -311,10 +311,17 @@ inline void add_pawn_captures(position const& p, move_info*& out, check_map cons
                                                shift<geo::toward_h>(pawns & ~file_h) & enemy.b[0], 0);
 }
 
+inline bool on_common_diagonal(unsigned int a, unsigned int b) {
+    int const ranks = static_cast<int>(a / 8) - static_cast<int>(b / 8);
+    int const files = static_cast<int>(a % 8) - static_cast<int>(b % 8);
+    return ranks == files || ranks == -files;
+}
+
 // Legality of an en-passant capture from `source` taking the pawn on
 // `victim`. Beside the check-map rule (in check the capture may also remove
-// the checker itself), the rank test covers the two pawns leaving the king's
-// rank at once, which the check map cannot see.
+// the checker itself), two lines are tested that the check map cannot see:
+// the king's rank, which both pawns leave at once, and the diagonals through
+// the captured pawn, an enemy piece that the map counts as a blocker.
 inline bool en_passant_legal(position const& p, check_map const& map, unsigned int source,
                              unsigned int target, unsigned int victim) {
     unsigned char const from = map.board[source];
@@ -326,13 +333,20 @@ inline bool en_passant_legal(position const& p, check_map const& map, unsigned i
         return false;
     }
     auto const king = static_cast<unsigned int>(p.king_pos[p.c]);
-    if (king / 8 != source / 8) {
+    bool const shares_rank = king / 8 == source / 8;
+    bool const shares_diagonal = on_common_diagonal(king, victim);
+    if (!shares_rank && !shares_diagonal) {
         return true;
     }
     bitboard const& enemy = p.bitboards[1 - p.c];
+    // Tested on the board after the capture, the landing pawn included.
+    uint64_t const after = (p.occupancy() & ~bit(source) & ~bit(victim)) | bit(target);
     uint64_t const rank = 0xffULL << (king & ~7U);
-    uint64_t const opened = p.occupancy() & ~bit(source) & ~bit(victim);
-    return !(rook_magic(king, opened) & rank & (enemy.b[pieces::rook] | enemy.b[pieces::queen]));
+    if (shares_rank && (rook_magic(king, after) & rank & (enemy.b[pieces::rook] | enemy.b[pieces::queen]))) {
+        return false;
+    }
+    return !(shares_diagonal &&
+             (bishop_magic(king, after) & (enemy.b[pieces::bishop] | enemy.b[pieces::queen])));
 }
 
 // En passant. Only when the pawn that passed the square stands beyond it and

@@ -220,6 +220,7 @@ perft_case const agreement_cases[] = {
     {"middlegame_checks", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 3, 62379},
     {"discovered_check", "8/8/1P2K3/8/2n5/1q6/8/5k2 b - -", 4, 0},
     {"underpromotions", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -", 4, 182838},
+    {"en_passant_opens_diagonal", "8/5bk1/8/2Pp4/8/1K6/8/8 w - d6", 5, 62297},
 };
 
 TEST_P(generator_agreement, split_lists_quiet_checks_and_validation_agree_at_every_node) {
@@ -292,6 +293,8 @@ TEST_F(move_generation, legal_move_sets) {
     } const cases[] = {
         {"en passant would open the king's rank to the queen", "3k4/8/8/q2pP2K/8/8/8/8 w - d6",
          "e5e6 h5g4 h5g5 h5g6 h5h4 h5h6"},
+        {"en passant would open the king's diagonal to the bishop", "8/5bk1/8/2Pp4/8/1K6/8/8 w - d6",
+         "b3a2 b3a3 b3a4 b3b2 b3b4 b3c2 b3c3 c5c6"},
         {"double check leaves only king moves", "4k3/8/8/8/8/3nr3/8/4K3 w - -", "e1d1 e1d2 e1f1"},
         {"single check: block, take the checker or step aside", "4r1k1/8/8/8/8/8/R7/4K1N1 w - -",
          "a2e2 e1d1 e1d2 e1f1 e1f2 g1e2"},
@@ -336,6 +339,40 @@ TEST_F(move_generation, special_moves_present_or_absent) {
     for (auto const& c : cases) {
         std::string const moves = ' ' + texts(all_moves(from_fen(c.fen))) + ' ';
         EXPECT_EQ(moves.find(' ' + std::string(c.move) + ' ') != std::string::npos, c.present) << c.what;
+    }
+}
+
+// The captured pawn may be all that stands between the king and an enemy
+// bishop or queen. Both generator forms must see it: the capture list holds
+// the en-passant captures of the split form.
+TEST_F(move_generation, en_passant_that_opens_a_diagonal) {
+    struct diagonal_case {
+        char const* what;
+        char const* fen;
+        char const* move;
+        bool legal;
+    } const cases[] = {
+        {"white, bishop behind the pawn", "8/5bk1/8/2Pp4/8/1K6/8/8 w - d6", "c5d6ep", false},
+        {"white, queen behind the pawn", "8/5qk1/8/2Pp4/8/1K6/8/8 w - d6", "c5d6ep", false},
+        {"white, the other diagonal", "8/1b4k1/8/3pP3/8/5K2/8/8 w - d6", "e5d6ep", false},
+        {"white, king above the pawn and next to it", "8/8/2K5/2Pp4/8/5b2/8/6k1 w - d6", "c5d6ep", false},
+        {"black, bishop behind the pawn", "8/8/1k6/8/2pP4/8/5B2/6K1 b - d3", "c4d3ep", false},
+        {"black, queen behind the pawn", "8/8/5k2/8/3Pp3/8/1Q6/K7 b - d3", "e4d3ep", false},
+        {"the checking pawn shields a bishop", "4k3/8/4b3/2Pp4/2K5/8/8/8 w - d6", "c5d6ep", false},
+        {"an own piece blocks the diagonal", "8/5bk1/8/2Pp4/2N5/1K6/8/8 w - d6", "c5d6ep", true},
+        {"an enemy piece blocks the diagonal", "8/5bk1/4n3/2Pp4/8/1K6/8/8 w - d6", "c5d6ep", true},
+        {"black, an own piece blocks the queen", "8/8/1k6/2n5/2pP4/8/5Q2/6K1 b - d3", "c4d3ep", true},
+    };
+    for (auto const& c : cases) {
+        position const p = from_fen(c.fen);
+        check_map const check(p);
+        move_list all, captures;
+        calculate_moves(p, all.end, check);
+        calculate_moves_captures(p, captures.end, check);
+        for (move_list const* list : {&all, &captures}) {
+            std::string const moves = ' ' + texts(*list) + ' ';
+            EXPECT_EQ(moves.find(' ' + std::string(c.move) + ' ') != std::string::npos, c.legal) << c.what;
+        }
     }
 }
 

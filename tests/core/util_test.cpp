@@ -203,6 +203,36 @@ TEST_F(move_validation, stored_moves_checked_against_the_position) {
     }
 }
 
+// A stored en-passant capture is refused when the captured pawn was all that
+// shielded the king from an enemy bishop or queen.
+TEST_F(move_validation, en_passant_that_opens_a_diagonal) {
+    struct diagonal_case {
+        char const* what;
+        char const* fen;
+        char const* from;
+        char const* to;
+        bool valid;
+    } const cases[] = {
+        {"white, bishop behind the pawn", "8/5bk1/8/2Pp4/8/1K6/8/8 w - d6", "c5", "d6", false},
+        {"white, queen behind the pawn", "8/5qk1/8/2Pp4/8/1K6/8/8 w - d6", "c5", "d6", false},
+        {"white, the other diagonal", "8/1b4k1/8/3pP3/8/5K2/8/8 w - d6", "e5", "d6", false},
+        {"white, king above the pawn and next to it", "8/8/2K5/2Pp4/8/5b2/8/6k1 w - d6", "c5", "d6", false},
+        {"black, bishop behind the pawn", "8/8/1k6/8/2pP4/8/5B2/6K1 b - d3", "c4", "d3", false},
+        {"black, queen behind the pawn", "8/8/5k2/8/3Pp3/8/1Q6/K7 b - d3", "e4", "d3", false},
+        {"the checking pawn shields a bishop", "4k3/8/4b3/2Pp4/2K5/8/8/8 w - d6", "c5", "d6", false},
+        {"an own piece blocks the diagonal", "8/5bk1/8/2Pp4/2N5/1K6/8/8 w - d6", "c5", "d6", true},
+        {"an enemy piece blocks the diagonal", "8/5bk1/4n3/2Pp4/8/1K6/8/8 w - d6", "c5", "d6", true},
+        {"black, an own piece blocks the queen", "8/8/1k6/2n5/2pP4/8/5Q2/6K1 b - d3", "c4", "d3", true},
+    };
+    for (auto const& c : cases) {
+        position const p = from_fen(c.fen);
+        move const m = make_move(p, c.from, c.to, move_flags::enpassant);
+        check_map const check(p);
+        EXPECT_EQ(do_is_valid_move(p, m, check), c.valid) << c.what;
+        EXPECT_EQ(validate_move(p, m), c.valid) << c.what;
+    }
+}
+
 TEST_F(move_validation, validate_move_compares_whole_moves) {
     position const p = from_fen("4k3/1P6/8/8/8/8/8/4K3 w - -");
     move queen = make_move(p, "b7", "b8");

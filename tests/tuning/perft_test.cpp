@@ -79,4 +79,24 @@ TEST_F(perft_driver, counting_step_gives_its_stack_back) {
     EXPECT_EQ(ctx.move_ptr, ctx.moves);
 }
 
+// The captured pawn shields the king on b3 from the bishop on f7: the
+// en-passant capture c5d6 is illegal and must be missing from both forms.
+TEST_F(perft_driver, counting_step_drops_en_passant_that_opens_a_diagonal) {
+    position const p = test_support::from_fen("8/5bk1/8/2Pp4/8/1K6/8/8 w - d6");
+    perft_ctx ctx;
+    for (bool split : {false, true}) {
+        unsigned long long one_ply = 0;
+        unsigned long long six_plies = 0;
+        if (split) {
+            perft<true>(ctx, 1, p, one_ply);
+            perft<true>(ctx, 6, p, six_plies);
+        } else {
+            perft<false>(ctx, 1, p, one_ply);
+            perft<false>(ctx, 6, p, six_plies);
+        }
+        EXPECT_EQ(one_ply, 8U) << "split " << split;
+        EXPECT_EQ(six_plies, 824064U) << "split " << split;
+    }
+}
+
 }  // namespace
