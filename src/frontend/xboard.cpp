@@ -84,13 +84,15 @@ struct game_snapshot {
     bool operator==(game_snapshot const&) const = default;
 };
 
+// A timed search that a command paused goes on with what is left of its
+// move's time, not with a new share.
 void resume(xboard_state& state, xboard_thread& thread, search_kind::type kind, move const& best) {
     if (kind == search_kind::timed && state.mode_ == mode::normal && state.p.c == state.self) {
-        thread.start(false, best);
+        thread.resume(best);
     } else if (kind == search_kind::unlimited &&
                (state.mode_ == mode::analyze ||
                 (state.mode_ == mode::normal && conf.ponder && state.p.c != state.self))) {
-        thread.start(true, best);
+        thread.resume(best);
     }
 }
 
