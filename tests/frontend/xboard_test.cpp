@@ -230,9 +230,19 @@ TEST(xboard_settings, time) {
     duration d;
     ASSERT_TRUE(parse_time("6000", d));
     EXPECT_EQ(d, duration::seconds(60));
-    ASSERT_TRUE(parse_time(" 18446744073709551615", d));
-    EXPECT_EQ(d, max_clock);
+    // Beyond the range of a count, the clock clamps on its side.
+    for (char const* huge : {" 18446744073709551615", "99999999999999999999"}) {
+        ASSERT_TRUE(parse_time(huge, d)) << huge;
+        EXPECT_EQ(d, max_clock) << huge;
+    }
+    // A fallen flag is no time left, not a century.
+    for (char const* fallen : {"-52", " -1", "-99999999999999999999"}) {
+        d = duration::seconds(1);
+        ASSERT_TRUE(parse_time(fallen, d)) << fallen;
+        EXPECT_EQ(d, duration()) << fallen;
+    }
     EXPECT_FALSE(parse_time("soon", d));
+    EXPECT_FALSE(parse_time("-", d));
     EXPECT_FALSE(parse_time("", d));
 }
 
