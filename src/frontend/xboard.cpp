@@ -58,6 +58,15 @@ bool read_number(std::istream& in, T& value) {
     return static_cast<bool>(in >> value);
 }
 
+// A signed count read as read_number does. A count beyond the 64-bit range
+// is taken as the limit on its side, where the stream leaves it, so that such
+// a clock clamps like any other out of range, rather than being refused.
+bool read_clock_count(std::istream& in, int64_t& count) {
+    count = 0;
+    if (read_number(in, count)) return true;
+    return count == std::numeric_limits<int64_t>::max() || count == std::numeric_limits<int64_t>::min();
+}
+
 // count times unit, at most max_clock.
 duration clamped_clock(uint64_t count, duration const& unit) {
     if (count >= static_cast<uint64_t>(max_clock.ticks() / unit.ticks())) return max_clock;
@@ -84,13 +93,15 @@ struct game_snapshot {
     bool operator==(game_snapshot const&) const = default;
 };
 
+// A timed search that a command paused goes on with what is left of its
+// move's time, not with a new share.
 void resume(xboard_state& state, xboard_thread& thread, search_kind::type kind, move const& best) {
     if (kind == search_kind::timed && state.mode_ == mode::normal && state.p.c == state.self) {
-        thread.start(false, best);
+        thread.resume(best);
     } else if (kind == search_kind::unlimited &&
                (state.mode_ == mode::analyze ||
                 (state.mode_ == mode::normal && conf.ponder && state.p.c != state.self))) {
-        thread.start(true, best);
+        thread.resume(best);
     }
 }
 
@@ -324,9 +335,12 @@ bool handle_line(xboard_state& state, xboard_thread& thread, std::string const& 
 
 bool parse_time(std::string const& args, duration& remaining) {
     std::istringstream in(args);
-    uint64_t centiseconds;
-    if (!read_number(in, centiseconds)) return false;
-    remaining = clamped_clock(centiseconds, duration::milliseconds(10));
+    int64_t centiseconds;
+    if (!read_clock_count(in, centiseconds)) return false;
+    // A clock below zero (the engine's flag has fallen) leaves no time, so the
+    // move gets the floor of its share rather than an endless one.
+    uint64_t const left = centiseconds < 0 ? 0 : static_cast<uint64_t>(centiseconds);
+    remaining = clamped_clock(left, duration::milliseconds(10));
     return true;
 }
 

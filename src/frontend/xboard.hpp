@@ -43,7 +43,7 @@ struct level_settings {
 };
 bool parse_level(std::string const& args, level_settings& level);
 
-// The clock of "time", in centiseconds.
+// The clock of "time", in centiseconds; one below zero leaves no time.
 bool parse_time(std::string const& args, duration& remaining);
 
 // Clock values beyond this (a century) are taken as this, so that sums and

@@ -45,22 +45,38 @@ move_time share_time(xboard_state& state) {
     return t;
 }
 
+move_time time_left(move_time const& planned, duration const& extra_granted, duration const& spent) {
+    return move_time{std::max(planned.limit + extra_granted - spent, min_move_time),
+                     std::max(planned.deadline - spent, min_move_time)};
+}
+
 xboard_thread::xboard_thread(xboard_state& s)
     : state(s),
       abort(false),
       best_move(),
       ponder_(false),
       running_(search_kind::none),
-      stopped_kind_(search_kind::none) {}
+      stopped_kind_(search_kind::none),
+      same_move_(false),
+      budget_() {}
 
 xboard_thread::~xboard_thread() { stop(); }
 
-void xboard_thread::start(bool ponder, move const& known_best) {
+void xboard_thread::start(bool ponder) {
+    launch(ponder ? search_kind::unlimited : search_kind::timed, false, move());
+}
+
+void xboard_thread::resume(move const& known_best) {
+    if (stopped_kind_ != search_kind::none) launch(stopped_kind_, true, known_best);
+}
+
+void xboard_thread::launch(search_kind::type kind, bool same_move, move const& known_best) {
     join();
-    ponder_ = ponder;
+    ponder_ = kind == search_kind::unlimited;
+    same_move_ = same_move;
     abort = false;
     best_move = known_best;
-    running_ = ponder ? search_kind::unlimited : search_kind::timed;
+    running_ = kind;
     do_abort.store(false);
     spawn();
     if (!spawned()) running_ = search_kind::none;
@@ -85,15 +101,19 @@ move xboard_thread::stop() {
 
 void xboard_thread::onRun() {
     if (!ponder_) {
-        move_time const planned = share_time(state);
-        calc_result const result = cmgr_.calc(state.p, planned.limit, planned.deadline, state.clock,
-                                              state.seen, state.last_mate, *this);
+        move_time const given = time_for_search();
+        calc_result const result =
+            cmgr_.calc(state.p, given.limit, given.deadline, state.clock, state.seen, state.last_mate, *this);
         scoped_lock lock(mtx);
-        if (abort) return;
+        if (abort) {
+            // Should the move be resumed, the extra time stays granted.
+            budget_.extra_granted += result.used_extra_time;
+            return;
+        }
         // The search may have set the flag itself (time, mate); a stop made
         // from here on keeps it set and so ends the pondering search below.
         do_abort.store(false);
-        if (!finish_timed_search(result, planned)) {
+        if (!finish_timed_search(result)) {
             running_ = search_kind::none;
             return;
         }
@@ -106,7 +126,13 @@ void xboard_thread::onRun() {
     if (!abort) running_ = search_kind::none;
 }
 
-bool xboard_thread::finish_timed_search(calc_result const& result, move_time const& planned) {
+move_time xboard_thread::time_for_search() {
+    if (same_move_) return time_left(budget_.planned, budget_.extra_granted, timestamp() - budget_.start);
+    budget_ = move_budget{timestamp(), share_time(state), duration()};
+    return budget_.planned;
+}
+
+bool xboard_thread::finish_timed_search(calc_result const& result) {
     bool ponder = false;
     if (result.best_move.piece != pieces::none) {
         logger::out() << "move " << move_to_string(result.best_move, true);
@@ -126,20 +152,22 @@ bool xboard_thread::finish_timed_search(calc_result const& result, move_time con
     } else {
         logger::out() << "1/2-1/2 (Draw)";
     }
-    charge_clock(result, planned);
+    charge_clock(budget_.extra_granted + result.used_extra_time);
     ponder_ = ponder;
     return ponder;
 }
 
-void xboard_thread::charge_clock(calc_result const& result, move_time const& planned) {
+// The move is charged as one search over its whole time, paused or not.
+void xboard_thread::charge_clock(duration const& used_extra_time) {
+    move_time const& planned = budget_.planned;
     duration const elapsed = timestamp() - state.last_go_time;
     logger::err() << "Elapsed: " << elapsed.milliseconds() << " ms";
     if (elapsed < planned.limit) {
         state.bonus_time = (planned.limit - elapsed) / 2;
     } else {
         state.bonus_time.clear();
-        if (elapsed > planned.limit + result.used_extra_time) {
-            duration const overrun = elapsed - planned.limit - result.used_extra_time;
+        if (elapsed > planned.limit + used_extra_time) {
+            duration const overrun = elapsed - planned.limit - used_extra_time;
             if (overrun > state.internal_overhead) {
                 logger::err() << "Updating internal overhead from " << state.internal_overhead.milliseconds()
                               << " ms to " << overrun.milliseconds() << " ms ";

@@ -25,6 +25,12 @@ move_time share_time(xboard_state& state);
 
 inline constexpr duration min_move_time = duration::seconds(1) / 100;
 
+// What is left of a move's time once `spent` has passed since its search
+// began, the extra time its searches granted themselves included; never below
+// min_move_time. A search that a command paused goes on with this, so that a
+// pause neither gives the move a new share nor counts as an overrun.
+move_time time_left(move_time const& planned, duration const& extra_granted, duration const& spent);
+
 // What a search thread was doing.
 namespace search_kind {
 enum type {
@@ -40,10 +46,15 @@ public:
     ~xboard_thread() override;
 
     // Starts a new search of the game's position: without limit (and playing
-    // nothing) when ponder is true, else timed. No search may be running and
-    // the caller may hold mtx. A resumed search passes the best move that it
-    // knew before, which stands until the new search reports one.
-    void start(bool ponder, move const& known_best = move());
+    // nothing) when ponder is true, else timed, with a new share of the clock.
+    // No search may be running and the caller may hold mtx.
+    void start(bool ponder);
+
+    // Starts again the search that the last stop() ended, of the kind it was
+    // (nothing when none was running). A timed one keeps its move's start,
+    // limit and deadline and spends what is left of them. known_best, the move
+    // the stopped search knew, stands until the new search reports one.
+    void resume(move const& known_best);
 
     // Ends the running search, if any, and waits for its thread. Returns the
     // first move of the last variation it reported (empty when none). Call
@@ -64,10 +75,23 @@ protected:
     void onRun() override;
 
 private:
+    // The engine's move that timed searches are playing: when its first
+    // search began, the time it was given, and the extra time that searches
+    // paused on it granted themselves.
+    struct move_budget {
+        timestamp start;
+        move_time planned;
+        duration extra_granted;
+    };
+
+    // same_move: a timed search goes on with the move's budget_.
+    void launch(search_kind::type kind, bool same_move, move const& known_best);
+    // The limit and deadline of the timed search about to begin.
+    move_time time_for_search();
     // Writes the move or the result claim and charges the clock; true when
     // the thread goes on to ponder. Called with mtx held.
-    bool finish_timed_search(calc_result const& result, move_time const& planned);
-    void charge_clock(calc_result const& result, move_time const& planned);
+    bool finish_timed_search(calc_result const& result);
+    void charge_clock(duration const& used_extra_time);
 
     calc_manager cmgr_;
     xboard_state& state;
@@ -78,6 +102,8 @@ private:
     bool ponder_;
     search_kind::type running_;
     search_kind::type stopped_kind_;
+    bool same_move_;
+    move_budget budget_;
 };
 
 #endif

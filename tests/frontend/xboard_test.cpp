@@ -19,15 +19,16 @@
 
 namespace {
 
-// Standard output of the engine while it lives (no search may run when it is
-// made or destroyed).
-class captured_stdout {
+// What the engine writes to a standard stream while it lives (no search may
+// run when it is made or destroyed, or when it is read).
+class captured_stream {
 public:
-    captured_stdout() : old_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~captured_stdout() { std::cout.rdbuf(old_); }
+    explicit captured_stream(std::ostream& stream) : stream_(stream), old_(stream.rdbuf(text_.rdbuf())) {}
+    ~captured_stream() { stream_.rdbuf(old_); }
     std::string str() const { return text_.str(); }
 
 private:
+    std::ostream& stream_;
     std::ostringstream text_;
     std::streambuf* old_;
 };
@@ -116,7 +117,7 @@ TEST_F(xboard_state_test, reset_keeps_the_settings_and_starts_the_clock) {
 // long game stays within the repetition history, where a search still runs.
 TEST_F(xboard_state_test, long_reversible_game_claims_the_draw_and_stays_searchable) {
     xboard_state s;
-    captured_stdout out;
+    captured_stream out(std::cout);
     for (int i = 0; i < 27; ++i) play(s, shuffle);  // 108 plies
     play(s, {"Nf3"});
     EXPECT_EQ(count_lines(out.str(), "1/2-1/2 (Draw)"), 0);
@@ -229,10 +230,43 @@ TEST(xboard_settings, time) {
     duration d;
     ASSERT_TRUE(parse_time("6000", d));
     EXPECT_EQ(d, duration::seconds(60));
-    ASSERT_TRUE(parse_time(" 18446744073709551615", d));
-    EXPECT_EQ(d, max_clock);
+    // Beyond the range of a count, the clock clamps on its side.
+    for (char const* huge : {" 18446744073709551615", "99999999999999999999"}) {
+        ASSERT_TRUE(parse_time(huge, d)) << huge;
+        EXPECT_EQ(d, max_clock) << huge;
+    }
+    // A fallen flag is no time left, not a century.
+    for (char const* fallen : {"-52", " -1", "-99999999999999999999"}) {
+        d = duration::seconds(1);
+        ASSERT_TRUE(parse_time(fallen, d)) << fallen;
+        EXPECT_EQ(d, duration()) << fallen;
+    }
     EXPECT_FALSE(parse_time("soon", d));
+    EXPECT_FALSE(parse_time("-", d));
     EXPECT_FALSE(parse_time("", d));
+}
+
+TEST(xboard_time_left, a_resumed_search_gets_the_rest_of_its_move) {
+    auto const ms = [](long long n) { return duration::milliseconds(n); };
+    struct left_case {
+        char const* name;
+        duration extra_granted;
+        duration spent;
+        duration limit;
+        duration deadline;
+    } const cases[] = {
+        {"nothing spent", {}, {}, ms(4940), ms(9940)},
+        {"part spent", {}, ms(1500), ms(3440), ms(8440)},
+        {"extra time granted before the pause", ms(1000), ms(1500), ms(4440), ms(8440)},
+        {"limit spent, deadline not", {}, ms(6000), ms(10), ms(3940)},
+        {"all spent", ms(1000), ms(12000), ms(10), ms(10)},
+    };
+    move_time const planned{ms(4940), ms(9940)};
+    for (left_case const& c : cases) {
+        move_time const t = time_left(planned, c.extra_granted, c.spent);
+        EXPECT_EQ(t.limit, c.limit) << c.name;
+        EXPECT_EQ(t.deadline, c.deadline) << c.name;
+    }
 }
 
 TEST(xboard_book, choice_among_the_near_best) {
@@ -265,7 +299,7 @@ TEST(xboard_search_thread, a_stop_at_any_moment_ends_the_thread) {
     ASSERT_TRUE(transposition_table.init_if_needed(8));
     pawn_hash_table.init(1);
     {
-        captured_stdout out;
+        captured_stream out(std::cout);
         xboard_state state;
         xboard_thread thread(state);
         std::mt19937 rng(7);
@@ -283,6 +317,62 @@ TEST(xboard_search_thread, a_stop_at_any_moment_ends_the_thread) {
     }
     conf.depth = depth;
     conf.ponder = ponder;
+}
+
+// The limits in ms of the "Current move time limit is N ms" lines, in order.
+std::vector<long long> move_time_limits(std::string const& text) {
+    std::string const head = "Current move time limit is ";
+    std::vector<long long> limits;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind(head, 0) == 0) limits.push_back(std::stoll(l.substr(head.size())));
+    }
+    return limits;
+}
+
+// A command that leaves the game as it was (a draw offer) pauses the engine's
+// thinking: the resumed search gets what is left of the move's time, and the
+// move, charged as one search, is no overrun.
+TEST(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
+    test_support::init_engine_tables();
+    int16_t const depth = conf.depth;
+    bool const ponder = conf.ponder;
+    conf.depth = 40;
+    conf.ponder = false;
+    ASSERT_TRUE(transposition_table.init_if_needed(8));
+    pawn_hash_table.init(1);
+    // A limit of 1000 ms; a pause of half of it would count as an overrun
+    // above the overhead, while the latency of ending a search stays below.
+    duration const overhead = duration::milliseconds(290);
+    std::string out_text;
+    std::string err_text;
+    {
+        captured_stream out(std::cout);
+        captured_stream err(std::cerr);
+        xboard_state state;
+        xboard_thread thread(state);
+        state.post = false;
+        state.fixed_move_time = duration::milliseconds(1300);
+        state.internal_overhead = overhead;
+        state.last_go_time = timestamp();
+        thread.start(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        move const best = thread.stop();
+        ASSERT_EQ(thread.stopped_kind(), search_kind::timed);
+        thread.resume(best);
+        thread.join();
+        EXPECT_EQ(state.internal_overhead, overhead);
+        EXPECT_EQ(state.move_history_.size(), 1u);
+        out_text = out.str();
+        err_text = err.str();
+    }
+    conf.depth = depth;
+    conf.ponder = ponder;
+    std::vector<long long> const limits = move_time_limits(err_text);
+    ASSERT_EQ(limits.size(), 2u) << err_text;
+    EXPECT_EQ(limits[0], 1000);
+    EXPECT_LT(limits[1], limits[0]);
+    EXPECT_EQ(out_text.rfind("move ", 0), 0u) << out_text;
 }
 
 }  // namespace
