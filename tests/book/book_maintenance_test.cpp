@@ -322,10 +322,11 @@ TEST_F(maintenance_test, fold_stops_at_a_key_of_foreign_characters) {
     writer.add_row(with_foreign_character(to_h8), 5,
                    encode_records(std::vector<record>(legal_moves(play(to_h8).p).size(), record{1, 1, 8})));
     book b(dir.path());
-    EXPECT_EXIT(b.fold(), process_aborted(),
-                abort_output("^Folding\\.Move history malformed\nCallback requested query abort\\.\n"
-                             "Failed query: SELECT pos, data FROM position WHERE length\\(pos\\) = 10 AND data IS "
-                             "NOT NULL\n$"));
+    EXPECT_EXIT(
+        b.fold(), process_aborted(),
+        abort_output("^Folding\\.Move history malformed\nCallback requested query abort\\.\n"
+                     "Failed query: SELECT pos, data FROM position WHERE length\\(pos\\) = 10 AND data IS "
+                     "NOT NULL\n$"));
 }
 
 // Rows of another format are no positions of this book: the listings and
@@ -335,10 +336,11 @@ TEST_F(maintenance_test, rows_with_malformed_keys_are_passed_over) {
     std::string const foreign_analysed = with_foreign_character(after_h8);
     std::string const foreign_queued = with_foreign_character(to_h8);
     writer.add_position("", {});
-    writer.add_row(foreign_analysed, 5,
-                   encode_records(std::vector<record>(legal_moves(play(after_h8).p).size(), record{1, 1, 8})));
+    writer.add_row(
+        foreign_analysed, 5,
+        encode_records(std::vector<record>(legal_moves(play(after_h8).p).size(), record{1, 1, 8})));
     writer.add_row(foreign_queued, 6, std::nullopt);
-    writer.add_row("mC0", 7, std::nullopt);  // odd length
+    writer.add_row("mC0", 7, std::nullopt);                      // odd length
     writer.add_row(describe_path("d2d4").key, 8, std::nullopt);  // a hash to redo
     book b(dir.path());
     auto const passed_over = [](std::string const& key) {
@@ -353,20 +355,23 @@ TEST_F(maintenance_test, rows_with_malformed_keys_are_passed_over) {
 
     CaptureStderr();
     std::list<book_entry_with_position> const analysed = b.get_all_entries();
-    EXPECT_EQ(GetCapturedStderr(), passed_over(foreign_analysed) + passed_over(foreign_queued) + passed_over("mC0"));
+    EXPECT_EQ(GetCapturedStderr(),
+              passed_over(foreign_analysed) + passed_over(foreign_queued) + passed_over("mC0"));
     ASSERT_EQ(analysed.size(), 1u);
     EXPECT_TRUE(analysed.front().w.move_history.empty());
 
     CaptureStderr();
     b.redo_hashes();
-    EXPECT_EQ(GetCapturedStderr(), passed_over(foreign_analysed) + passed_over(foreign_queued) + passed_over("mC0"));
+    EXPECT_EQ(GetCapturedStderr(),
+              passed_over(foreign_analysed) + passed_over(foreign_queued) + passed_over("mC0"));
     std::map<std::string, std::int64_t> hashes;
     for (stored_row const& r : read_rows(file)) hashes[r.key] = r.hash;
-    EXPECT_EQ(hashes, (std::map<std::string, std::int64_t>{{"", describe_path("").hash},
-                                                           {describe_path("d2d4").key, describe_path("d2d4").hash},
-                                                           {foreign_analysed, 5},
-                                                           {foreign_queued, 6},
-                                                           {"mC0", 7}}));
+    EXPECT_EQ(hashes,
+              (std::map<std::string, std::int64_t>{{"", describe_path("").hash},
+                                                   {describe_path("d2d4").key, describe_path("d2d4").hash},
+                                                   {foreign_analysed, 5},
+                                                   {foreign_queued, 6},
+                                                   {"mC0", 7}}));
 }
 
 // Unlike a lookup, which closes the book, a maintenance operation still
@@ -376,10 +381,11 @@ TEST_F(maintenance_test, a_damaged_file_ends_the_maintenance) {
     writer.add_queued("e2e4");
     damage_pages(file);
     book b(dir.path());
-    EXPECT_EXIT(b.get_unprocessed_positions(), process_aborted(),
-                abort_output("^Database failure\nError code: 11\nError string: database disk image is malformed\n"
-                             "Failed query: SELECT pos FROM position WHERE data IS NULL ORDER BY LENGTH\\(pos\\) "
-                             "ASC;\n$"));
+    EXPECT_EXIT(
+        b.get_unprocessed_positions(), process_aborted(),
+        abort_output("^Database failure\nError code: 11\nError string: database disk image is malformed\n"
+                     "Failed query: SELECT pos FROM position WHERE data IS NULL ORDER BY LENGTH\\(pos\\) "
+                     "ASC;\n$"));
 }
 
 TEST_F(maintenance_test, redo_hashes_rewrites_only_the_hashes) {

@@ -86,7 +86,8 @@ TEST_F(book_rows, a_corrupt_row_closes_the_book) {
         book b(d.path());
         CaptureStderr();
         EXPECT_TRUE((c.by_hash ? b.get_entries(g.p) : b.get_entries(g.p, g.history, true)).empty()) << c.name;
-        EXPECT_EQ(GetCapturedStderr(), c.message + stopped_and_disabled(c.by_hash ? by_hash : by_path)) << c.name;
+        EXPECT_EQ(GetCapturedStderr(), c.message + stopped_and_disabled(c.by_hash ? by_hash : by_path))
+            << c.name;
         EXPECT_FALSE(b.is_open()) << c.name;
     }
 }

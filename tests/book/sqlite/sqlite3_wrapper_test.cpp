@@ -106,7 +106,8 @@ TEST_F(wrapper_test, a_refusing_callback_fails_with_the_query_or_returns_false) 
     ASSERT_TRUE(db.open(file));
     EXPECT_FALSE(db.query_row("SELECT k FROM t", refuse_row, nullptr, false));
     EXPECT_EQ(failure_lines([&] {
-                  db.query_row("SELECT k FROM t WHERE k = ?1", refuse_row, nullptr, true, {std::string_view("b")});
+                  db.query_row("SELECT k FROM t WHERE k = ?1", refuse_row, nullptr, true,
+                               {std::string_view("b")});
               }),
               "Callback requested query abort.\nFailed query: SELECT k FROM t WHERE k = 'b'\n");
 }
@@ -136,7 +137,8 @@ TEST_F(wrapper_test, a_failed_query_leaves_a_connection_that_closes) {
     db.query("BEGIN; DELETE FROM t WHERE k = 'a';", nullptr, nullptr, true);
     failure_lines([&] { db.query_row("SELECT k FROM t", refuse_row, nullptr, true); });
     // abs() of the least 64-bit integer overflows: the statement fails as it runs.
-    failure_lines([&] { db.query_bind("INSERT INTO t VALUES (?1, abs(-9223372036854775808))", nullptr, 0, true); });
+    failure_lines(
+        [&] { db.query_bind("INSERT INTO t VALUES (?1, abs(-9223372036854775808))", nullptr, 0, true); });
     {
         statement insert(db, "INSERT INTO t VALUES ('d', abs(-9223372036854775808))", true);
         failure_lines([&] { insert.exec(true); });
@@ -213,8 +215,9 @@ TEST_F(wrapper_test, transaction_misuse_is_reported) {
               "Trying to initialize same transaction more than once.\n");
     // The savepoint is gone: releasing it again is a database error.
     std::string const lines = failure_lines([&] { tr.commit(true); });
-    EXPECT_EQ(lines.rfind("Trying to commit transaction that has already been released.\nDatabase failure\n", 0),
-              0u)
+    EXPECT_EQ(
+        lines.rfind("Trying to commit transaction that has already been released.\nDatabase failure\n", 0),
+        0u)
         << lines;
 }
 
