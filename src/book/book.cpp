@@ -29,12 +29,44 @@ bool book::impl::open_book(std::string const& book_dir) {
     return is_open();
 }
 
+bool book::impl::find_by_path(position const& p, std::string const& key, std::vector<book_entry>& result) {
+    return lookup(p, "SELECT data FROM position WHERE pos = ?1", std::string_view(key), false, result);
+}
+
+bool book::impl::find_by_hash(position const& p, std::vector<book_entry>& result) {
+    return lookup(p, "SELECT data FROM position WHERE hash=?1", stored_hash(p), true, result);
+}
+
 bool book::impl::lookup(position const& p, std::string const& sql, sql_param const& value, bool by_hash,
                         std::vector<book_entry>& result) {
-    cb_data d(result, p, by_hash);
-    bool const accepted = query_row(sql, get_cb, &d, true, {value}) && d.valid_;
-    if (!accepted) result.clear();
-    return accepted;
+    std::vector<book_entry> found;
+    cb_data d(found, p, by_hash);
+    if (!query_row(sql, get_cb, &d, true, {value}) || !d.valid_) return false;
+    result = std::move(found);
+    return true;
+}
+
+void book::impl::queue_game(std::vector<move> const& history) {
+    query("BEGIN TRANSACTION;", nullptr, nullptr, true);
+    {
+        statement insert(*this, "INSERT OR IGNORE INTO position (pos, hash) VALUES (?1, ?2);", true);
+        position p;
+        std::string key;
+        for (move const& m : history) {
+            apply_move(p, m);
+            key += move_to_book_string(m);
+            insert.bind(1, std::string_view(key), true);
+            insert.bind(2, stored_hash(p), true);
+            insert.exec(true);
+        }
+    }
+    query("COMMIT TRANSACTION;", nullptr, nullptr, true);
+}
+
+// Closing the connection also undoes a transaction that the failure left open.
+void book::impl::disable() {
+    logger::err() << "Opening book disabled after an error; searching without it";
+    close();
 }
 
 // SQLite opens any file, even one that is no book at all; such a file would
@@ -76,8 +108,9 @@ std::vector<book_entry> book::get_entries(position const& p, std::vector<move> c
         scoped_lock lock(impl_->mtx);
         if (!impl_->is_open()) return result;
         std::string const key = history_to_string(history);
-        impl_->lookup(p, "SELECT data FROM position WHERE pos = ?1", std::string_view(key), false, result);
+        impl_->run_or_disable([&] { impl_->find_by_path(p, key, result); });
     }
+    // A book disabled by the lookup just made answers this one with nothing.
     if (result.empty() && allow_transpositions) result = get_entries(p);
     return result;
 }
@@ -85,9 +118,10 @@ std::vector<book_entry> book::get_entries(position const& p, std::vector<move> c
 std::vector<book_entry> book::get_entries(position const& p) {
     std::vector<book_entry> result;
     scoped_lock lock(impl_->mtx);
-    if (impl_->is_open() &&
-        impl_->lookup(p, "SELECT data FROM position WHERE hash=?1", stored_hash(p), true, result))
-        report_transposition();
+    if (!impl_->is_open()) return result;
+    impl_->run_or_disable([&] {
+        if (impl_->find_by_hash(p, result)) report_transposition();
+    });
     return result;
 }
 
@@ -96,20 +130,7 @@ void book::mark_for_processing(std::vector<move> const& history) {
     // A book that cannot be written still answers lookups; the games just
     // are not queued.
     if (!impl_->is_open() || impl_->is_read_only()) return;
-    impl_->query("BEGIN TRANSACTION;", nullptr, nullptr, true);
-    {
-        statement insert(*impl_, "INSERT OR IGNORE INTO position (pos, hash) VALUES (?1, ?2);", true);
-        position p;
-        std::string key;
-        for (move const& m : history) {
-            apply_move(p, m);
-            key += move_to_book_string(m);
-            insert.bind(1, std::string_view(key), true);
-            insert.bind(2, stored_hash(p), true);
-            insert.exec(true);
-        }
-    }
-    impl_->query("COMMIT TRANSACTION;", nullptr, nullptr, true);
+    impl_->run_or_disable([&] { impl_->queue_game(history); });
 }
 
 std::string book::history_to_string(std::vector<move> const& history) {

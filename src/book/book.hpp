@@ -94,6 +94,12 @@ public:
     void close();
     bool is_open() const;
 
+    // A lookup or the queueing of a game that fails (pages of the file
+    // damaged, a record set that does not fit its position) writes the lines
+    // that name the failure and closes the book for the rest of the run; it
+    // then answers as a closed book does. The maintenance operations below
+    // end the program instead.
+
     // Lookup by the move path from the initial position; p is where it leads.
     // With allow_transpositions, a path not in the book is looked up by hash.
     std::vector<book_entry> get_entries(position const& p, std::vector<move> const& history,
@@ -128,7 +134,9 @@ public:
     void redo_hashes();
 
     // The queued positions, shallowest first. A position after a promotion
-    // cannot be replayed from its key; it is passed over with a line.
+    // cannot be replayed from its key, and a row whose key is not made of
+    // the square characters is no position of this book: both are passed
+    // over with a line, as in get_all_entries and redo_hashes.
     std::list<work> get_unprocessed_positions();
     // Every position with records, deepest first.
     std::list<book_entry_with_position> get_all_entries();

@@ -29,14 +29,37 @@ public:
 
     bool open_book(std::string const& book_dir);
 
-    // True when a row was accepted; a position without moves has no entries.
-    bool lookup(position const& p, std::string const& sql, sql_param const& value, bool by_hash,
-                std::vector<book_entry>& result);
+    // The lookups: true, with the entries in `result`, when a row was
+    // accepted; a position without moves has no entries. A query that fails
+    // throws database_failure and leaves `result` as it was.
+    bool find_by_path(position const& p, std::string const& key, std::vector<book_entry>& result);
+    bool find_by_hash(position const& p, std::vector<book_entry>& result);
+
+    // Queues every position along the game in one transaction; a failure
+    // throws database_failure.
+    void queue_game(std::vector<move> const& history);
+
+    // Runs a lookup or the queueing of a game. A failure there, reported
+    // already, closes the book for the rest of the run: the game goes on with
+    // the search alone instead of ending with the program. False then.
+    template <class operation>
+    bool run_or_disable(operation&& op) {
+        try {
+            op();
+            return true;
+        } catch (database_failure const&) {
+            disable();
+            return false;
+        }
+    }
 
     mutex mtx;
     std::ofstream logfile;  // the insert log; closed unless asked for
 
 private:
+    bool lookup(position const& p, std::string const& sql, sql_param const& value, bool by_hash,
+                std::vector<book_entry>& result);
+    void disable();
     void keep_if_usable(std::string const& book_dir);
 };
 

@@ -39,6 +39,18 @@ data_holder encode_entries(std::vector<book_entry> const& entries) {
     return records;
 }
 
+// The maintenance operations keep the book's first answer to a failed query,
+// whose lines are written already: the program ends before any commit, so
+// SQLite's journal undoes the unfinished transaction. (A lookup or the
+// queueing of a game closes the book instead.)
+[[noreturn]] void end_after_failure() { std::abort(); }
+
+// Whether a key read back from the file can name a path: two characters of
+// the square alphabet per move. Any other character would be taken for h8.
+bool is_book_key(std::string_view key) {
+    return key.size() % 2 == 0 && key.find_first_not_of(square_alphabet) == std::string_view::npos;
+}
+
 unsigned key_square(char c) {
     auto const square = square_alphabet.find(c);
     return square == std::string_view::npos ? 63 : static_cast<unsigned>(square);
@@ -180,7 +192,7 @@ int fold_position(void* data, sqlite3_stmt* stmt) {
     }
     std::string const key(reinterpret_cast<char const*>(text),
                           static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-    if (key.size() % 2 != 0) {
+    if (!is_book_key(key)) {
         logger::err() << "Move history malformed";
         return 1;
     }
@@ -230,10 +242,14 @@ int count_cb(void* data, int, char** texts, char**) {
     return 0;
 }
 
-// Appends the position of the key in the first column to a list of work.
+// Appends the position of the key in the first column to a list of work. A
+// row of another format is no position of this book.
 int work_cb(void* data, int, char** texts, char**) {
-    std::string_view const key = texts[0] ? texts[0] : "";
-    if (key.size() % 2 != 0) return 1;
+    if (!texts[0] || !is_book_key(texts[0])) {
+        logger::err() << "Row with a malformed key passed over: " << (texts[0] ? texts[0] : "NULL");
+        return 0;
+    }
+    std::string_view const key = texts[0];
     work w;
     w.seen = seen_positions(get_zobrist_hash(w.p));
     for (std::size_t i = 0; i < key.size(); i += 2) {
@@ -297,7 +313,7 @@ bool fit_legal_moves(position const& p, std::vector<book_entry> const& entries) 
 
 }  // namespace
 
-bool book::add_entries(std::vector<move> const& history, std::vector<book_entry> entries) {
+bool book::add_entries(std::vector<move> const& history, std::vector<book_entry> entries) try {
     std::sort(entries.begin(), entries.end(), BookMoveSort());
     position p;
     if (!replay_history(history, p)) {
@@ -334,9 +350,11 @@ bool book::add_entries(std::vector<move> const& history, std::vector<book_entry>
     fold_path(*impl_, key);
     impl_->query("COMMIT TRANSACTION;", nullptr, nullptr, true);
     return true;
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
-bool book::update_entry(std::vector<move> const& history, book_entry const& entry) {
+bool book::update_entry(std::vector<move> const& history, book_entry const& entry) try {
     std::string const key = history_to_string(history);
     scoped_lock lock(impl_->mtx);
     if (impl_->is_open() && impl_->is_read_only()) return false;
@@ -365,9 +383,11 @@ bool book::update_entry(std::vector<move> const& history, book_entry const& entr
     write_records(*impl_, key, records);
     fold_path(*impl_, key + move_to_book_string(entry.m));
     return update.commit(true);
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
-void book::fold() {
+void book::fold() try {
     scoped_lock lock(impl_->mtx);
     if (!writable(*impl_)) return;
     std::uint64_t longest = 0;
@@ -385,9 +405,11 @@ void book::fold() {
     logger::err_raw("Comitting...");
     impl_->query("COMMIT TRANSACTION;", nullptr, nullptr, true);
     logger::err_raw(" done\n");
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
-void book::redo_hashes() {
+void book::redo_hashes() try {
     // Held throughout: the updates run as several calls on the shared connection.
     scoped_lock lock(impl_->mtx);
     if (!writable(*impl_)) return;
@@ -403,15 +425,19 @@ void book::redo_hashes() {
         }
     }
     impl_->query("COMMIT TRANSACTION;", nullptr, nullptr, true);
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
-std::list<work> book::get_unprocessed_positions() {
+std::list<work> book::get_unprocessed_positions() try {
     scoped_lock lock(impl_->mtx);
     if (!impl_->is_open()) return {};
     return list_work(*impl_, "SELECT pos FROM position WHERE data IS NULL ORDER BY LENGTH(pos) ASC;");
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
-std::list<book_entry_with_position> book::get_all_entries() {
+std::list<book_entry_with_position> book::get_all_entries() try {
     std::list<work> rows;
     {
         scoped_lock lock(impl_->mtx);
@@ -420,20 +446,28 @@ std::list<book_entry_with_position> book::get_all_entries() {
     }
     std::list<book_entry_with_position> result;
     for (work& w : rows) {
-        std::vector<book_entry> entries = get_entries(w.p, w.move_history, false);
+        std::vector<book_entry> entries;
+        {
+            scoped_lock lock(impl_->mtx);
+            if (impl_->is_open()) impl_->find_by_path(w.p, history_to_string(w.move_history), entries);
+        }
         if (!entries.empty()) result.push_back({std::move(w), std::move(entries)});
     }
     return result;
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
-std::uint64_t book::size() {
+std::uint64_t book::size() try {
     scoped_lock lock(impl_->mtx);
     std::uint64_t rows = 0;
     if (impl_->is_open()) impl_->query("SELECT COUNT(pos) FROM position;", count_cb, &rows, true);
     return rows;
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
-book_stats book::stats() {
+book_stats book::stats() try {
     book_stats result;
     scoped_lock lock(impl_->mtx);
     if (!impl_->is_open()) return result;
@@ -448,6 +482,8 @@ book_stats book::stats() {
         "LENGTH(pos) ORDER BY LENGTH(pos)",
         stats_cb, &queued, true);
     return result;
+} catch (database_failure const&) {
+    end_after_failure();
 }
 
 bool book::set_insert_logfile(std::string const& log_file) {

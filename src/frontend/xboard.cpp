@@ -386,7 +386,7 @@ void go(xboard_thread& thread, xboard_state& state, timestamp const& cmd_recv_ti
                 play_at_once(state, m);
                 return;
             }
-        } else {
+        } else if (state.book_.is_open()) {  // else the lookup failed and closed the book
             logger::err() << "Current position not in book";
         }
     }

@@ -304,6 +304,90 @@ TEST_F(maintenance_test, fold_stops_at_malformed_data) {
     }
 }
 
+// The key of the position after `path` with its last "." (h8) written as
+// "#", a character the book's keys never hold: taken for h8, it would still
+// name that path.
+std::string with_foreign_character(std::string_view path) {
+    std::string key = describe_path(path).key;
+    key[key.rfind('.')] = '#';
+    return key;
+}
+
+// 3. Bxh8 leaves a position with no promotion on the way.
+std::string const to_h8 = "b2b3 g7g5 c1b2 g8h6 b2h8";
+
+TEST_F(maintenance_test, fold_stops_at_a_key_of_foreign_characters) {
+    std::string const parent = "b2b3 g7g5 c1b2 g8h6";
+    writer.add_position(parent, {});
+    writer.add_row(with_foreign_character(to_h8), 5,
+                   encode_records(std::vector<record>(legal_moves(play(to_h8).p).size(), record{1, 1, 8})));
+    book b(dir.path());
+    EXPECT_EXIT(
+        b.fold(), process_aborted(),
+        abort_output("^Folding\\.Move history malformed\nCallback requested query abort\\.\n"
+                     "Failed query: SELECT pos, data FROM position WHERE length\\(pos\\) = 10 AND data IS "
+                     "NOT NULL\n$"));
+}
+
+// Rows of another format are no positions of this book: the listings and
+// the new hashes pass them over, each with a line, and go on.
+TEST_F(maintenance_test, rows_with_malformed_keys_are_passed_over) {
+    std::string const after_h8 = to_h8 + " a7a6";
+    std::string const foreign_analysed = with_foreign_character(after_h8);
+    std::string const foreign_queued = with_foreign_character(to_h8);
+    writer.add_position("", {});
+    writer.add_row(
+        foreign_analysed, 5,
+        encode_records(std::vector<record>(legal_moves(play(after_h8).p).size(), record{1, 1, 8})));
+    writer.add_row(foreign_queued, 6, std::nullopt);
+    writer.add_row("mC0", 7, std::nullopt);                      // odd length
+    writer.add_row(describe_path("d2d4").key, 8, std::nullopt);  // a hash to redo
+    book b(dir.path());
+    auto const passed_over = [](std::string const& key) {
+        return "Row with a malformed key passed over: " + key + "\n";
+    };
+
+    CaptureStderr();
+    std::list<work> const queued = b.get_unprocessed_positions();
+    EXPECT_EQ(GetCapturedStderr(), passed_over("mC0") + passed_over(foreign_queued));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued.front().move_history, play("d2d4").history);
+
+    CaptureStderr();
+    std::list<book_entry_with_position> const analysed = b.get_all_entries();
+    EXPECT_EQ(GetCapturedStderr(),
+              passed_over(foreign_analysed) + passed_over(foreign_queued) + passed_over("mC0"));
+    ASSERT_EQ(analysed.size(), 1u);
+    EXPECT_TRUE(analysed.front().w.move_history.empty());
+
+    CaptureStderr();
+    b.redo_hashes();
+    EXPECT_EQ(GetCapturedStderr(),
+              passed_over(foreign_analysed) + passed_over(foreign_queued) + passed_over("mC0"));
+    std::map<std::string, std::int64_t> hashes;
+    for (stored_row const& r : read_rows(file)) hashes[r.key] = r.hash;
+    EXPECT_EQ(hashes,
+              (std::map<std::string, std::int64_t>{{"", describe_path("").hash},
+                                                   {describe_path("d2d4").key, describe_path("d2d4").hash},
+                                                   {foreign_analysed, 5},
+                                                   {foreign_queued, 6},
+                                                   {"mC0", 7}}));
+}
+
+// Unlike a lookup, which closes the book, a maintenance operation still
+// ends the program at a database failure, before anything is committed.
+TEST_F(maintenance_test, a_damaged_file_ends_the_maintenance) {
+    writer.add_position("", {});
+    writer.add_queued("e2e4");
+    damage_pages(file);
+    book b(dir.path());
+    EXPECT_EXIT(
+        b.get_unprocessed_positions(), process_aborted(),
+        abort_output("^Database failure\nError code: 11\nError string: database disk image is malformed\n"
+                     "Failed query: SELECT pos FROM position WHERE data IS NULL ORDER BY LENGTH\\(pos\\) "
+                     "ASC;\n$"));
+}
+
 TEST_F(maintenance_test, redo_hashes_rewrites_only_the_hashes) {
     writer.add_row("", 1, encode_records(std::vector<record>(20, record{1, 1, 8})));
     writer.add_row("mC", 2, std::nullopt);

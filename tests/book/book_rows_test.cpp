@@ -58,39 +58,37 @@ TEST_F(book_rows, a_position_without_moves_takes_an_empty_record_set) {
     EXPECT_EQ(GetCapturedStderr(), "Found entry by transposition\n");
 }
 
-TEST_F(book_rows, corrupt_rows_stop_the_program) {
+// The lookup that meets such a row closes the book, by path or by hash; the
+// lookup by path then does not go on by hash.
+TEST_F(book_rows, a_corrupt_row_closes_the_book) {
+    path_info const e4 = describe_path("e2e4");
+    game const g = play("e2e4");
+    std::string const by_path = "pos = 'mC'";
+    std::string const by_hash = "hash=" + std::to_string(e4.hash);
     struct case_t {
         std::string name;
         std::vector<unsigned char> data;
         std::string message;
+        bool by_hash;
     };
-    std::vector<case_t> const cases = {
-        {"size", {1, 2, 3, 4, 5, 6}, "Wrong data size not multiple of 4: 6"},
-        {"count", encode_records({{1, 1, 8}, {2, 2, 8}}),
-         "Corrupt book entry, expected 20 moves, got 2 moves\\."},
+    std::vector<unsigned char> const two_records = encode_records({{1, 1, 8}, {2, 2, 8}});
+    case_t const cases[] = {
+        {"size by path", {1, 2, 3, 4, 5, 6}, "Wrong data size not multiple of 4: 6\n", false},
+        {"size by hash", {1, 2, 3, 4, 5, 6}, "Wrong data size not multiple of 4: 6\n", true},
+        {"count by path", two_records, "Corrupt book entry, expected 20 moves, got 2 moves.\n", false},
     };
-    path_info const e4 = describe_path("e2e4");
-    for (auto const& c : cases) {
+    for (case_t const& c : cases) {
         temp_dir d;
         {
             book_writer w(d.path() + "opening_book.db");
             w.add_row(e4.key, e4.hash, c.data);
         }
         book b(d.path());
-        game const g = play("e2e4");
-        EXPECT_EXIT(
-            b.get_entries(g.p, g.history, true), aborted,
-            abort_output("^" + c.message +
-                         "\nCallback requested query abort\\.\nFailed query: SELECT data FROM position WHERE pos = "
-                         "'mC'\n$"))
+        CaptureStderr();
+        EXPECT_TRUE((c.by_hash ? b.get_entries(g.p) : b.get_entries(g.p, g.history, true)).empty()) << c.name;
+        EXPECT_EQ(GetCapturedStderr(), c.message + stopped_and_disabled(c.by_hash ? by_hash : by_path))
             << c.name;
-        if (c.name == "size") {
-            EXPECT_EXIT(b.get_entries(g.p), aborted,
-                        abort_output("^" + c.message +
-                                     "\nCallback requested query abort\\.\nFailed query: SELECT data FROM "
-                                     "position WHERE hash=" +
-                                     std::to_string(e4.hash) + "\n$"));
-        }
+        EXPECT_FALSE(b.is_open()) << c.name;
     }
 }
 

@@ -7,7 +7,7 @@
 #include "book_test_fixture.hpp"
 
 // The arm edition's lookups: a row that does not fit the position stops the
-// program without naming the reason, by key and by hash alike, and a
+// query without naming the reason, by key and by hash alike, and a
 // transposition is found silently (book_rows_arm.cpp).
 
 namespace {
@@ -17,11 +17,6 @@ using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
 class book_rows : public book_test {};
-
-::testing::Matcher<std::string const&> stopped(std::string const& query) {
-    return abort_output("^Callback requested query abort\\.\nFailed query: SELECT data FROM position WHERE " +
-                        query + "\n$");
-}
 
 TEST_F(book_rows, a_transposition_is_found_silently) {
     writer.add_position("d2d4 g8f6 c2c4 e7e6", {{"b1c3", {15, 9, 8}}});
@@ -40,7 +35,8 @@ TEST_F(book_rows, a_transposition_is_found_silently) {
     EXPECT_EQ(texts(entries)[0], "b1c3 15@9/8");
 }
 
-TEST_F(book_rows, a_row_that_does_not_fit_stops_the_program_unexplained) {
+// The lookup that meets such a row closes the book.
+TEST_F(book_rows, a_row_that_does_not_fit_closes_the_book_unexplained) {
     struct case_t {
         char const* name;
         std::vector<unsigned char> data;
@@ -57,20 +53,29 @@ TEST_F(book_rows, a_row_that_does_not_fit_stops_the_program_unexplained) {
             book_writer w(d.path() + "opening_book.db");
             w.add_row(e4.key, e4.hash, c.data);
         }
-        book b(d.path());
-        EXPECT_EXIT(b.get_entries(g.p, g.history, false), aborted, stopped("pos = 'mC'")) << c.name;
-        EXPECT_EXIT(b.get_entries(g.p), aborted, stopped("hash=" + std::to_string(e4.hash))) << c.name;
+        for (bool const by_hash : {false, true}) {
+            book b(d.path());
+            CaptureStderr();
+            EXPECT_TRUE((by_hash ? b.get_entries(g.p) : b.get_entries(g.p, g.history, true)).empty());
+            EXPECT_EQ(GetCapturedStderr(),
+                      stopped_and_disabled(by_hash ? "hash=" + std::to_string(e4.hash) : "pos = 'mC'"))
+                << c.name << " " << by_hash;
+            EXPECT_FALSE(b.is_open());
+        }
     }
 }
 
 // Another position's row under the same hash is no collision to pass over here.
-TEST_F(book_rows, a_hash_collision_stops_the_program) {
+TEST_F(book_rows, a_hash_collision_closes_the_book) {
     path_info const e4 = describe_path("e2e4");
     writer.add_row("zz", e4.hash, encode_records({{50, 5, 8}, {40, 5, 8}}));
     writer.add_position("e2e4", {{"c7c5", {-20, 11, 8}}});
     book b(dir.path());
     game const g = play("e2e4");
-    EXPECT_EXIT(b.get_entries(g.p), aborted, stopped("hash=" + std::to_string(e4.hash)));
+    CaptureStderr();
+    EXPECT_TRUE(b.get_entries(g.p).empty());
+    EXPECT_EQ(GetCapturedStderr(), stopped_and_disabled("hash=" + std::to_string(e4.hash)));
+    EXPECT_FALSE(b.is_open());
 }
 
 // One book file serves every edition: this one marks its searched records 7,

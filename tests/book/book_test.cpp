@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,70 @@ TEST_F(book_test, a_book_that_cannot_be_written_answers_but_queues_nothing) {
             std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "^$");
+}
+
+// The first read of a damaged file closes the book, whichever ask it is;
+// the asks after it find a closed book and say nothing.
+TEST_F(book_test, a_book_with_damaged_pages_is_closed_by_its_first_read) {
+    writer.add_position("", {{"e2e4", {30, 12, 8}}});
+    writer.add_position("e2e4", {{"c7c5", {-20, 11, 8}}});
+    damage_pages(file);
+    game const e4 = play("e2e4");
+    std::string const hash = std::to_string(describe_path("e2e4").hash);
+    struct case_t {
+        char const* name;
+        std::string failed_query;
+        std::function<void(book&)> ask;
+    };
+    case_t const cases[] = {
+        {"by path, then by hash", "SELECT data FROM position WHERE pos = 'mC'",
+         [&](book& b) { EXPECT_TRUE(b.get_entries(e4.p, e4.history, true).empty()); }},
+        {"by hash", "SELECT data FROM position WHERE hash=" + hash,
+         [&](book& b) { EXPECT_TRUE(b.get_entries(e4.p).empty()); }},
+        {"queueing", "INSERT OR IGNORE INTO position (pos, hash) VALUES ('mC', " + hash + ");",
+         [&](book& b) { b.mark_for_processing(e4.history); }},
+    };
+    for (case_t const& c : cases) {
+        book b(dir.path());
+        ASSERT_TRUE(b.is_open());
+        CaptureStderr();
+        c.ask(b);
+        EXPECT_EQ(GetCapturedStderr(),
+                  "Database failure\nError code: 11\nError string: database disk image is malformed\n"
+                  "Failed query: " +
+                      c.failed_query + "\n" + book_disabled)
+            << c.name;
+        EXPECT_FALSE(b.is_open()) << c.name;
+
+        CaptureStderr();
+        for (case_t const& later : cases) later.ask(b);
+        EXPECT_EQ(GetCapturedStderr(), "") << c.name;
+    }
+}
+
+// A game is queued whole or not at all; the failed queueing leaves neither a
+// transaction nor a lock behind, so the file can be written at once.
+TEST_F(book_test, a_failed_queueing_closes_the_book_and_writes_nothing) {
+    writer.add_position("", {{"e2e4", {30, 12, 8}}});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON position WHEN NEW.pos = 'mC0K' "
+                           "BEGIN SELECT RAISE(ABORT, 'queue refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> const before = rows(file);
+    book b(dir.path());
+    CaptureStderr();
+    b.mark_for_processing(play("e2e4 e7e5").history);
+    EXPECT_EQ(GetCapturedStderr(),
+              "Database failure\nError code: 19\nError string: queue refused\n"
+              "Failed query: INSERT OR IGNORE INTO position (pos, hash) VALUES ('mC0K', " +
+                  std::to_string(describe_path("e2e4 e7e5").hash) + ");\n" + book_disabled);
+    EXPECT_FALSE(b.is_open());
+    EXPECT_EQ(rows(file), before);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
 }
 
 }  // namespace

@@ -16,6 +16,16 @@ namespace book_fixture {
 
 inline auto const aborted = process_aborted();
 
+// The line with which a lookup or the queueing of a game closes a book that
+// failed it.
+inline std::string const book_disabled = "Opening book disabled after an error; searching without it\n";
+
+// The lines of a query that a row callback stopped, then the closing line.
+inline std::string stopped_and_disabled(std::string const& query) {
+    return "Callback requested query abort.\nFailed query: SELECT data FROM position WHERE " + query + "\n" +
+           book_disabled;
+}
+
 // Entries as "move forecast@depth/version".
 inline std::vector<std::string> texts(std::vector<book_entry> const& entries) {
     std::vector<std::string> result;

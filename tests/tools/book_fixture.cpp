@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -164,6 +165,23 @@ void book_writer::add_position(std::string_view path, std::vector<move_record> c
 void book_writer::add_queued(std::string_view path) {
     path_info const info = describe_path(path);
     add_row(info.key, info.hash, std::nullopt);
+}
+
+void damage_pages(std::string const& file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[100];
+    if (!f.read(reinterpret_cast<char*>(header), sizeof header))
+        throw std::runtime_error("not a database file: " + file);
+    // Big-endian at offset 16; 1 stands for 65536.
+    unsigned const field = header[16] << 8 | header[17];
+    std::uintmax_t const page_size = field == 1 ? 65536 : field;
+    std::uintmax_t const size = std::filesystem::file_size(file);
+    if (size <= page_size) throw std::runtime_error("no page behind the first: " + file);
+    // No page type has this first byte.
+    std::string const garbage(static_cast<std::size_t>(size - page_size), '\xa5');
+    f.seekp(static_cast<std::streamoff>(page_size));
+    if (!f.write(garbage.data(), static_cast<std::streamsize>(garbage.size())))
+        throw std::runtime_error("cannot write " + file);
 }
 
 std::vector<stored_row> read_rows(std::string const& file) {

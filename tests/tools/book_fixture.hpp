@@ -98,6 +98,12 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// Writes garbage over every page of the file behind the first, which holds
+// the header and the table definitions: SQLite still opens the file and
+// prepares queries on it, and fails ("database disk image is malformed") when
+// a query first reads the table.
+void damage_pages(std::string const& file);
+
 // A row as the file holds it; data std::nullopt for NULL.
 struct stored_row {
     std::string key;

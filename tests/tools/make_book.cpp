@@ -100,18 +100,27 @@ int main(int argc, char** argv) {
     }
     std::istream& in = argc == 3 ? file : std::cin;
     try {
-        book_writer writer(argv[1]);
-        int number = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++number;
-            line = trim(line);
-            if (line.empty() || line[0] == '#') continue;
-            try {
-                add_line(writer, line);
-            } catch (std::exception const& e) {
-                throw std::runtime_error("line " + std::to_string(number) + ": " + e.what());
+        bool damaged = false;
+        {
+            book_writer writer(argv[1]);
+            int number = 0;
+            for (std::string line; std::getline(in, line);) {
+                ++number;
+                line = trim(line);
+                if (line.empty() || line[0] == '#') continue;
+                if (line == "damaged") {
+                    damaged = true;
+                    continue;
+                }
+                try {
+                    add_line(writer, line);
+                } catch (std::exception const& e) {
+                    throw std::runtime_error("line " + std::to_string(number) + ": " + e.what());
+                }
             }
         }
+        // After the writer has closed the file: every row is in it.
+        if (damaged) damage_pages(argv[1]);
     } catch (std::exception const& e) {
         logger::err() << e.what();
         return 1;

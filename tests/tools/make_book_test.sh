@@ -29,4 +29,15 @@ if "$tool" "$dir/bad.db" <<<"e2e5 : queued" 2>"$dir/err"; then
   echo "an illegal move was accepted"; exit 1
 fi
 grep -qx "line 1: not a legal move: e2e5" "$dir/err" || { cat "$dir/err"; exit 1; }
+# A damaged book keeps its header and table definitions, and no more.
+"$tool" "$dir/damaged.db" <<'DESC'
+: e2e4 30 12
+damaged
+DESC
+if got=$(sqlite3 "$dir/damaged.db" "SELECT count(*) FROM position" 2>&1); then
+  echo "the table of a damaged book read back: $got"; exit 1
+fi
+grep -q "database disk image is malformed" <<<"$got" || { echo "$got"; exit 1; }
+[[ $(sqlite3 "$dir/damaged.db" "SELECT name FROM sqlite_master WHERE type = 'table'") == position ]] ||
+  { echo "the table definition of a damaged book is lost"; exit 1; }
 echo "make_book: 1 passed, 0 failed"

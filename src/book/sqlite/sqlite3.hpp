@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 
 // A thin layer over the SQLite connection of the opening book. Once a
-// connection is open, every database error prints the "Database failure" block
-// and aborts: the book is never left half-written or silently ignored.
+// connection is open, every reported database error prints the "Database
+// failure" block and throws database_failure: the failure is never silently
+// ignored, and the owner of the connection decides whether the program can go
+// on without it.
 //
 // Values never go into SQL text: they are bound to the statement's numbered
 // parameters (?1, ?2, ...), in the order given.
@@ -23,6 +26,13 @@ struct blob_param {
 
 using sql_param = std::variant<std::int64_t, std::string_view, blob_param>;
 using sql_params = std::initializer_list<sql_param>;
+
+// Thrown once the lines that name a failed query are written; every statement
+// of the query is finalised by then, so the connection can still be closed.
+class database_failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class database {
 public:
@@ -50,7 +60,8 @@ public:
     // Runs one or more SQL statements that carry no values.
     bool query(std::string const& query, exec_callback callback, void* data, bool report_errors);
 
-    // Runs one statement and hands every result row to callback.
+    // Runs one statement and hands every result row to callback. A callback
+    // that refuses a row fails the query.
     bool query_row(std::string const& query, row_callback callback, void* data, bool report_errors,
                    sql_params params = {});
 
@@ -61,6 +72,7 @@ public:
     // The connection's latest error text; empty when closed.
     std::string error_text() const;
 
+    // Writes the failure block and throws database_failure.
     [[noreturn]] void print_error(int code, std::string const& failed_query, char const* err_msg);
 
 private:
@@ -93,7 +105,9 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
-// A savepoint named "transaction": rolled back when it dies unreleased.
+// A savepoint named "transaction": rolled back when it dies unreleased. A
+// rollback that fails there ends the program, since a destructor cannot hand
+// the failure on.
 class transaction {
 public:
     explicit transaction(database& db) : db_(db) {}

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "book/sqlite/sqlite3.hpp"
@@ -14,6 +15,19 @@ char const release_sql[] = "RELEASE SAVEPOINT \"transaction\";";
 char const rollback_sql[] = "ROLLBACK TO SAVEPOINT \"transaction\";";
 
 bool succeeded(int code) { return code == SQLITE_OK || code == SQLITE_DONE; }
+
+// A statement prepared for one query: finalised on every way out, a thrown
+// failure included, so that a failed connection can still be closed.
+struct finalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using prepared = std::unique_ptr<sqlite3_stmt, finalizer>;
+
+// SQLite's own text of a failed sqlite3_exec, freed on every way out.
+struct text_freer {
+    void operator()(char* text) const { sqlite3_free(text); }
+};
+using error_message = std::unique_ptr<char, text_freer>;
 
 // SQLite opens a write-protected file read-only by itself, but a writable file
 // in a folder that is not writable looks writable until the first write fails
@@ -66,10 +80,10 @@ bool database::open(std::string const& fn) {
     }
     db_ = db;
     sqlite3_busy_timeout(db_, 5000);
-    char* err_msg = nullptr;
-    int const code = sqlite3_exec(db_, foreign_keys_pragma, nullptr, nullptr, &err_msg);
-    if (!succeeded(code)) print_error(code, foreign_keys_pragma, err_msg);
-    sqlite3_free(err_msg);
+    char* raw_msg = nullptr;
+    int const code = sqlite3_exec(db_, foreign_keys_pragma, nullptr, nullptr, &raw_msg);
+    error_message const err_msg(raw_msg);
+    if (!succeeded(code)) print_error(code, foreign_keys_pragma, err_msg.get());
     read_only_ = sqlite3_db_readonly(db_, "main") == 1 || !folder_writable(fn);
     return true;
 }
@@ -81,63 +95,54 @@ void database::close() {
 }
 
 bool database::query(std::string const& query, exec_callback callback, void* data, bool report_errors) {
-    char* err_msg = nullptr;
-    int const code = sqlite3_exec(db_, query.c_str(), callback, data, &err_msg);
+    char* raw_msg = nullptr;
+    int const code = sqlite3_exec(db_, query.c_str(), callback, data, &raw_msg);
+    error_message const err_msg(raw_msg);
     bool const ok = succeeded(code);
-    if (!ok && report_errors) print_error(code, query, err_msg);
-    sqlite3_free(err_msg);
+    if (!ok && report_errors) print_error(code, query, err_msg.get());
     return ok;
 }
 
 bool database::query_row(std::string const& query, row_callback callback, void* data, bool report_errors,
                          sql_params params) {
-    sqlite3_stmt* stmt = nullptr;
-    int code = sqlite3_prepare_v2(db_, query.c_str(), -1, &stmt, nullptr);
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db_, query.c_str(), -1, &raw, nullptr);
+    prepared const stmt(raw);
     int index = 0;
     for (auto it = params.begin(); code == SQLITE_OK && it != params.end(); ++it)
-        code = bind_value(stmt, ++index, *it);
+        code = bind_value(stmt.get(), ++index, *it);
     while (code == SQLITE_OK) {
-        code = sqlite3_step(stmt);
+        code = sqlite3_step(stmt.get());
         if (code == SQLITE_BUSY) {
             code = SQLITE_OK;  // each step has already waited for the busy timeout
         } else if (code == SQLITE_ROW) {
-            if (callback(data, stmt) != 0) {
-                if (report_errors) {
-                    print_abort_lines("Callback requested query abort.", expanded_sql(stmt, query));
-                    std::abort();
-                }
-                sqlite3_finalize(stmt);
-                return false;
+            if (callback(data, stmt.get()) != 0) {
+                if (!report_errors) return false;
+                print_abort_lines("Callback requested query abort.", expanded_sql(stmt.get(), query));
+                throw database_failure("Callback requested query abort.");
             }
             code = SQLITE_OK;
         } else if (code == SQLITE_OK) {
             break;
         }
     }
-    if (succeeded(code)) {
-        sqlite3_finalize(stmt);
-        return true;
-    }
-    if (report_errors) print_error(code, expanded_sql(stmt, query), nullptr);
-    sqlite3_finalize(stmt);
+    if (succeeded(code)) return true;
+    if (report_errors) print_error(code, expanded_sql(stmt.get(), query), nullptr);
     return false;
 }
 
 bool database::query_bind(std::string const& query, unsigned char const* data, std::uint64_t len,
                           bool report_errors) {
-    sqlite3_stmt* stmt = nullptr;
-    int code = sqlite3_prepare_v2(db_, query.c_str(), -1, &stmt, nullptr);
-    if (code == SQLITE_OK) code = bind_value(stmt, 1, blob_param{data, len});
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db_, query.c_str(), -1, &raw, nullptr);
+    prepared const stmt(raw);
+    if (code == SQLITE_OK) code = bind_value(stmt.get(), 1, blob_param{data, len});
     if (code == SQLITE_OK) {
-        do code = sqlite3_step(stmt);
+        do code = sqlite3_step(stmt.get());
         while (code == SQLITE_ROW || code == SQLITE_BUSY);
     }
-    if (code == SQLITE_DONE) {
-        sqlite3_finalize(stmt);
-        return true;
-    }
-    if (report_errors) print_error(code, expanded_sql(stmt, query), nullptr);
-    sqlite3_finalize(stmt);
+    if (code == SQLITE_DONE) return true;
+    if (report_errors) print_error(code, expanded_sql(stmt.get(), query), nullptr);
     return false;
 }
 
@@ -159,7 +164,7 @@ void database::print_error(int code, std::string const& failed_query, char const
     std::string const text = err_msg ? err_msg : error_text();
     if (!text.empty()) logger::err() << "Error string: " << text;
     if (!failed_query.empty()) logger::err() << "Failed query: " << failed_query;
-    std::abort();
+    throw database_failure(text.empty() ? "Database failure" : text);
 }
 
 statement::statement(database& db, std::string const& query, bool report_errors) : db_(db), query_(query) {
@@ -200,7 +205,12 @@ bool statement::exec(bool report_errors) {
 }
 
 transaction::~transaction() {
-    if (initialized_ && !released_) rollback(true);
+    if (!initialized_ || released_) return;
+    try {
+        rollback(true);
+    } catch (database_failure const&) {
+        std::abort();  // reported already
+    }
 }
 
 bool transaction::init(bool report_errors) {

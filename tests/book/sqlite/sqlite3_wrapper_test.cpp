@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,14 +10,13 @@
 
 #include "book/sqlite/sqlite3.hpp"
 #include "book_fixture.hpp"
-#include "support/aborted.hpp"
 
 namespace {
 
 using book_fixture::drop_root;
 using book_fixture::temp_dir;
-
-auto const aborted = process_aborted();
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
 // A database with one small table of its own.
 class wrapper_test : public ::testing::Test {
@@ -96,27 +94,63 @@ TEST_F(wrapper_test, query_row_binds_values_and_hands_over_each_row) {
                              {std::string_view("a' OR '1'='1")}));
 }
 
-TEST_F(wrapper_test, a_refusing_callback_aborts_with_the_query_or_returns_false) {
-    ASSERT_TRUE(db.open(file));
-    EXPECT_FALSE(db.query_row("SELECT k FROM t", refuse_row, nullptr, false));
-    EXPECT_EXIT(
-        db.query_row("SELECT k FROM t WHERE k = ?1", refuse_row, nullptr, true, {std::string_view("b")}),
-        aborted, abort_output("^Callback requested query abort.\nFailed query: SELECT k FROM t WHERE k = 'b'\n$"));
+// The lines a reported failure writes before it throws database_failure.
+template <class operation>
+std::string failure_lines(operation&& op) {
+    CaptureStderr();
+    EXPECT_THROW(op(), database_failure);
+    return GetCapturedStderr();
 }
 
-TEST_F(wrapper_test, database_errors_print_the_failure_block_and_abort) {
+TEST_F(wrapper_test, a_refusing_callback_fails_with_the_query_or_returns_false) {
     ASSERT_TRUE(db.open(file));
-    EXPECT_EXIT(db.query("SELECT nope FROM t", nullptr, nullptr, true), aborted,
-                abort_output("^Database failure\nError code: 1\nError string: no such column: nope\n"
-                             "Failed query: SELECT nope FROM t\n$"));
-    EXPECT_EXIT(db.query_row("SELECT k FROM missing", collect_keys, nullptr, true), aborted,
-                abort_output("^Database failure\nError code: 1\nError string: no such table: missing\n"
-                             "Failed query: SELECT k FROM missing\n$"));
-    EXPECT_EXIT(db.print_error(19, "", "constraint"), aborted,
-                abort_output("^Database failure\nError code: 19\n"
-                             "Error string: constraint\n$"));
+    EXPECT_FALSE(db.query_row("SELECT k FROM t", refuse_row, nullptr, false));
+    EXPECT_EQ(failure_lines([&] {
+                  db.query_row("SELECT k FROM t WHERE k = ?1", refuse_row, nullptr, true,
+                               {std::string_view("b")});
+              }),
+              "Callback requested query abort.\nFailed query: SELECT k FROM t WHERE k = 'b'\n");
+}
+
+TEST_F(wrapper_test, database_errors_print_the_failure_block_and_throw) {
+    ASSERT_TRUE(db.open(file));
+    EXPECT_EQ(failure_lines([&] { db.query("SELECT nope FROM t", nullptr, nullptr, true); }),
+              "Database failure\nError code: 1\nError string: no such column: nope\n"
+              "Failed query: SELECT nope FROM t\n");
+    EXPECT_EQ(failure_lines([&] { db.query_row("SELECT k FROM missing", collect_keys, nullptr, true); }),
+              "Database failure\nError code: 1\nError string: no such table: missing\n"
+              "Failed query: SELECT k FROM missing\n");
+    unsigned char const bytes[] = {1};
+    EXPECT_EQ(failure_lines([&] { db.query_bind("INSERT INTO missing VALUES (?1)", bytes, 1, true); }),
+              "Database failure\nError code: 1\nError string: no such table: missing\n"
+              "Failed query: INSERT INTO missing VALUES (?1)\n");
+    EXPECT_EQ(failure_lines([&] { db.print_error(19, "", "constraint"); }),
+              "Database failure\nError code: 19\nError string: constraint\n");
     EXPECT_FALSE(db.query("SELECT nope FROM t", nullptr, nullptr, false));
     EXPECT_FALSE(db.query_row("SELECT k FROM missing", collect_keys, nullptr, false));
+}
+
+// The owner of a failed connection closes it and goes on: no statement of the
+// failed query may keep it open, with its transaction and the file's lock.
+TEST_F(wrapper_test, a_failed_query_leaves_a_connection_that_closes) {
+    ASSERT_TRUE(db.open(file));
+    db.query("BEGIN; DELETE FROM t WHERE k = 'a';", nullptr, nullptr, true);
+    failure_lines([&] { db.query_row("SELECT k FROM t", refuse_row, nullptr, true); });
+    // abs() of the least 64-bit integer overflows: the statement fails as it runs.
+    failure_lines(
+        [&] { db.query_bind("INSERT INTO t VALUES (?1, abs(-9223372036854775808))", nullptr, 0, true); });
+    {
+        statement insert(db, "INSERT INTO t VALUES ('d', abs(-9223372036854775808))", true);
+        failure_lines([&] { insert.exec(true); });
+    }
+    db.close();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(db.open(file));
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(wrapper_test, query_bind_stores_the_blob_bytes) {
@@ -180,8 +214,11 @@ TEST_F(wrapper_test, transaction_misuse_is_reported) {
               "Trying to commit transaction that hasn't been initialized.\n"
               "Trying to initialize same transaction more than once.\n");
     // The savepoint is gone: releasing it again is a database error.
-    EXPECT_EXIT(tr.commit(true), aborted,
-                "^Trying to commit transaction that has already been released.\nDatabase failure\n");
+    std::string const lines = failure_lines([&] { tr.commit(true); });
+    EXPECT_EQ(
+        lines.rfind("Trying to commit transaction that has already been released.\nDatabase failure\n", 0),
+        0u)
+        << lines;
 }
 
 TEST_F(wrapper_test, a_locked_database_is_waited_for) {
