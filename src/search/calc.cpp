@@ -1,6 +1,7 @@
 #include "search/calc.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <iomanip>
 #include <sstream>
 
@@ -434,6 +435,8 @@ private:
     void grant_extra_time(search_state& s, int depth);
     void end_iteration(search_state& s, iteration_state& it);
     void finish(search_state& s);
+    // The root list's entry of the move that is played.
+    static move_data const& played_line(search_state const& s);
     void release_list(std::vector<move_data>& list);
     unsigned long long node_count() const;
 
@@ -726,6 +729,17 @@ void calc_manager::impl::end_iteration(search_state& s, iteration_state& it) {
     s.result.forecast = it.alpha;
 }
 
+move_data const& calc_manager::impl::played_line(search_state const& s) {
+    // Once a value has come in, the move played leads the list. Before that the list stands in
+    // the order in which the moves go out, while the move played is the first one generated: a
+    // front end would show one move and play another.
+    auto const played = std::find_if(s.old_sorted.begin(), s.old_sorted.end(),
+                                     [&](move_data const& d) { return d.m.m == s.result.best_move; });
+    // Every value that comes in beats -31000 and so makes its move the one played.
+    assert(played != s.old_sorted.end());
+    return *played;
+}
+
 void calc_manager::impl::finish(search_state& s) {
     scoped_lock lock(mtx_);
     for (auto& worker : threads_) {
@@ -746,7 +760,7 @@ void calc_manager::impl::finish(search_state& s) {
     while (active()) cond_.wait(lock);
 
     duration const elapsed = s.elapsed();
-    move_data const& best = s.old_sorted.front();
+    move_data const& best = played_line(s);
     s.cb.on_new_best_move(s.p, s.reported_depth, stats.highest_depth(), best.forecast, node_count(), elapsed,
                           best.pv);
     stats.print(elapsed);

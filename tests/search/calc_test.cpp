@@ -135,6 +135,51 @@ TEST_F(calc_test, iterations_start_at_two_or_three_by_the_parity_of_the_depth) {
     }
 }
 
+// Records every report and stops the search at the first, the static evaluation before the first
+// depth: no root move gets a value.
+struct stop_at_first_report final : new_best_move_callback_base {
+    recording_callback recorded;
+
+    void on_new_best_move(position const& p, int depth, int selective_depth, int evaluation,
+                          unsigned long long nodes, duration const& elapsed, pv_entry const* pv) override {
+        recorded.on_new_best_move(p, depth, selective_depth, evaluation, nodes, elapsed, pv);
+        do_abort = true;
+    }
+};
+
+std::string first_move_of(std::string const& pv) { return pv.substr(0, pv.find(' ')); }
+
+TEST_F(calc_test, a_search_stopped_before_any_root_value_reports_the_line_of_the_move_it_plays) {
+    struct {
+        char const* from;  // the root's hash move, stored before the search; none when empty
+        char const* to;
+    } const cases[] = {
+        {"", ""},      // the others in a random order
+        {"a2", "a3"},  // the hash move first
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.from);
+        init_random(3);
+        transposition_table.clear_data();
+        position root;
+        if (*c.from) {
+            transposition_table.store(get_zobrist_hash(root), 0, 0, 0, 0, 0,
+                                      test_support::make_move(root, c.from, c.to), 1, 0);
+        }
+        stop_at_first_report stop;
+        seen_positions seen(get_zobrist_hash(root));
+        calc_result const r = manager.calc(root, one_minute, one_minute, 1, seen, 0, stop);
+
+        auto const& reports = stop.recorded.reports;
+        ASSERT_EQ(reports.size(), 2u);
+        std::string const played = move_to_long_algebraic(r.best_move);
+        // The order in which the moves go out does not start with the move that is played.
+        ASSERT_NE(first_move_of(reports[0].pv), played);
+        EXPECT_EQ(reports[1].depth, 0);
+        EXPECT_EQ(reports[1].pv, played + " ");
+    }
+}
+
 TEST_F(calc_test, one_thread_and_one_seed_give_the_same_search) {
     position const p =
         test_support::from_fen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
