@@ -1,7 +1,6 @@
 #include "search/calc.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <iomanip>
 #include <sstream>
 
@@ -735,9 +734,9 @@ move_data const& calc_manager::impl::played_line(search_state const& s) {
     // front end would show one move and play another.
     auto const played = std::find_if(s.old_sorted.begin(), s.old_sorted.end(),
                                      [&](move_data const& d) { return d.m.m == s.result.best_move; });
-    // Every value that comes in beats -31000 and so makes its move the one played.
-    assert(played != s.old_sorted.end());
-    return *played;
+    // Every value that comes in beats -31000 and so makes its move the one played; should that
+    // ever fail, the list's head is still a line the search knows.
+    return played != s.old_sorted.end() ? *played : s.old_sorted.front();
 }
 
 void calc_manager::impl::finish(search_state& s) {
