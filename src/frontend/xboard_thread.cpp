@@ -56,6 +56,7 @@ xboard_thread::xboard_thread(xboard_state& s)
 xboard_thread::~xboard_thread() { stop(); }
 
 void xboard_thread::start(bool ponder, move const& known_best) {
+    tables.finish();
     join();
     ponder_ = ponder;
     abort = false;

@@ -11,6 +11,7 @@
 #include "core/time.hpp"
 #include "core/unix.hpp"
 #include "frontend/xboard_state.hpp"
+#include "frontend/xboard_tables.hpp"
 #include "search/calc.hpp"
 
 // The planned time of one move and the most it may take.
@@ -40,9 +41,10 @@ public:
     ~xboard_thread() override;
 
     // Starts a new search of the game's position: without limit (and playing
-    // nothing) when ponder is true, else timed. No search may be running and
-    // the caller may hold mtx. A resumed search passes the best move that it
-    // knew before, which stands until the new search reports one.
+    // nothing) when ponder is true, else timed; a build of the tables that is
+    // still running is waited for first. No search may be running and the
+    // caller may hold mtx. A resumed search passes the best move that it knew
+    // before, which stands until the new search reports one.
     void start(bool ponder, move const& known_best = move());
 
     // Ends the running search, if any, and waits for its thread. Returns the
@@ -59,6 +61,9 @@ public:
 
     // Orders the thread's output and game changes against the command loop.
     mutex mtx;
+
+    // The tables that the searches use; made ready by the command loop.
+    xboard_tables tables;
 
 protected:
     void onRun() override;
