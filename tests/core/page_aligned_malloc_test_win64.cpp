@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
