@@ -41,32 +41,63 @@ bool uses_native_popcnt() { return true; }
 
 bool cpu_has_popcnt() { return true; }
 
-// The mapping starts one page before the returned address; that page records
-// the mapped length for aligned_free. A size that the address space cannot
-// hold (a large hash on a 32-bit system) fails like a refused mapping instead
-// of mapping a truncated length.
+namespace {
+
+// The size of a transparent huge page on x86 and ARM Linux.
+constexpr uint64_t huge_page_bytes = 2ULL << 20;
+
+// Kept in the page before the returned address, for aligned_free.
+struct mapping_record {
+    uint64_t length;  // of the whole mapping
+    uint64_t base;    // where the mapping starts: the record's own page, or before it when aligned further
+};
+
+mapping_record& record_before(void* p) {
+    return *reinterpret_cast<mapping_record*>(static_cast<char*>(p) - get_page_size());
+}
+
+// A table that spans huge pages starts on a huge-page boundary, so that the system can back all
+// of it with them: fewer page faults while it is first written, and fewer TLB misses while the
+// search probes it. The advice is only a wish; where the system has no transparent huge pages it
+// refuses it and the table keeps its plain pages.
+uint64_t alignment_for(unsigned long long size, uint64_t page) {
+    return size >= huge_page_bytes && huge_page_bytes > page ? huge_page_bytes : page;
+}
+
+}  // namespace
+
+// The mapping starts one page before the returned address, or up to one huge page less one page
+// earlier when the address is aligned to a huge page; the page before the address records the
+// mapping for aligned_free. A size that the address space cannot hold (a large hash on a 32-bit
+// system) fails like a refused mapping instead of mapping a truncated length.
 void* page_aligned_malloc(unsigned long long size) {
     uint64_t const page = get_page_size();
     uint64_t const pages = size / page + (size % page != 0) + 1;
+    uint64_t const alignment = alignment_for(size, page);
+    uint64_t const slack = alignment - page;
     void* base = MAP_FAILED;
-    if (pages <= SIZE_MAX / page) {
-        base = mmap(nullptr, static_cast<size_t>(pages * page), PROT_READ | PROT_WRITE,
+    if (pages <= (SIZE_MAX - slack) / page) {
+        base = mmap(nullptr, static_cast<size_t>(pages * page + slack), PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     } else {
         errno = ENOMEM;
     }
-    uint64_t const length = pages * page;
     if (base == MAP_FAILED) {
         logger::err() << "Memory allocation failed: " << errno;
         return nullptr;
     }
-    *static_cast<uint64_t*>(base) = length;
-    return static_cast<char*>(base) + page;
+    uintptr_t const first = reinterpret_cast<uintptr_t>(base) + page;
+    void* const data =
+        reinterpret_cast<void*>((first + (alignment - 1)) & ~static_cast<uintptr_t>(alignment - 1));
+    record_before(data) = mapping_record{pages * page + slack, reinterpret_cast<uintptr_t>(base)};
+    if (alignment == huge_page_bytes) madvise(data, static_cast<size_t>((pages - 1) * page), MADV_HUGEPAGE);
+    return data;
 }
 
 void aligned_free(void* p) {
     if (!p) return;
-    void* const base = static_cast<char*>(p) - get_page_size();
-    uint64_t const length = *static_cast<uint64_t*>(base);
-    if (munmap(base, static_cast<size_t>(length)) != 0) logger::err() << "Deallocation failed: " << errno;
+    mapping_record const record = record_before(p);
+    if (munmap(reinterpret_cast<void*>(static_cast<uintptr_t>(record.base)),
+               static_cast<size_t>(record.length)) != 0)
+        logger::err() << "Deallocation failed: " << errno;
 }

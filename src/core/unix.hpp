@@ -143,7 +143,10 @@ bool uses_native_popcnt();
 bool cpu_has_popcnt();
 
 // Zero-filled memory that starts on a page boundary; null on failure (after
-// a message on standard error). Release it with aligned_free only.
+// a message on standard error). Release it with aligned_free only. Over POSIX
+// a block of a huge page (2 MB) or more starts on a huge-page boundary and
+// asks the system to back it with huge pages, which Linux does; elsewhere it
+// keeps plain pages.
 void* page_aligned_malloc(unsigned long long size);
 void aligned_free(void* p);
 

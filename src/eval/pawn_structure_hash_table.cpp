@@ -7,6 +7,7 @@
 #include "core/logger.hpp"
 #include "core/relaxed_word.hpp"
 #include "core/table_replacement.hpp"
+#include "core/unix.hpp"
 
 pawn_structure_hash_table pawn_hash_table;
 
@@ -29,10 +30,15 @@ short part(uint64_t data, int index) {
 
 }  // namespace
 
-bool pawn_structure_hash_table::init(uint64_t size_mib) {
+bool pawn_structure_hash_table::init(uint64_t size_mib, std::atomic<bool> const& cancel) {
     uint64_t const mib = std::clamp<uint64_t>(size_mib, 1, UINT64_MAX / slots_per_mib);
     uint64_t const wanted = mib * slots_per_mib;
-    if (data_ && size_ == wanted) return true;
+    // A size that could not be had is not tried again at every build: its fallback stays.
+    if (data_ && (size_ == wanted || requested_ == wanted)) {
+        if (!cleared_) cleared_ = clear_table_memory(data_.get(), size_ * sizeof(entry), cancel);
+        return true;
+    }
+    requested_ = wanted;
     bool const replaced = replace_table<entry>(
         data_ != nullptr, size_, wanted, slots_per_mib, [](uint64_t slots) { return allocate(slots); },
         [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); });
@@ -40,13 +46,17 @@ bool pawn_structure_hash_table::init(uint64_t size_mib) {
         logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
                       << size_ / slots_per_mib << " MB";
     }
+    cleared_ = data_ && clear_table_memory(data_.get(), size_ * sizeof(entry), cancel);
     return replaced;
 }
 
 pawn_structure_hash_table::entry* pawn_structure_hash_table::allocate(uint64_t slots) {
-    if (slots > SIZE_MAX / sizeof(entry)) return nullptr;
-    return static_cast<entry*>(std::calloc(static_cast<size_t>(slots), sizeof(entry)));
+    // A byte count beyond 64 bits fails like any size the address space cannot hold.
+    if (slots > UINT64_MAX / sizeof(entry)) return nullptr;
+    return static_cast<entry*>(page_aligned_malloc(slots * sizeof(entry)));
 }
+
+void pawn_structure_hash_table::free_entries::operator()(entry* p) const { aligned_free(p); }
 
 void pawn_structure_hash_table::adopt(entry* data, uint64_t slots) {
     data_.reset(data);

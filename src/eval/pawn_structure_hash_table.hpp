@@ -2,17 +2,18 @@
 #define VALKORINE_EVAL_PAWN_STRUCTURE_HASH_TABLE_HPP
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdint>
 #include <memory>
 
 #include "core/score.hpp"
+#include "core/table_memory.hpp"
 
 // Pawn scores of both sides and the passed pawns, per pawn configuration. All search workers read
 // and write it at once without a lock: each slot stores its key XOR its two data words, so a slot
 // torn by concurrent writers fails the key check and reads as a miss. The words are read and
-// written as relaxed atomics, which compile to plain loads and stores. The slots come zeroed from
-// calloc, so a large table costs nothing until its pages are first used.
+// written as relaxed atomics, which compile to plain loads and stores. The slots live in
+// page-aligned memory (huge pages where the system has them) and are written through when the
+// table is built, so that no search pays for their first touch.
 class pawn_structure_hash_table {
 public:
     struct stats {
@@ -24,8 +25,16 @@ public:
 
     // Sizes the table for size_mib MiB (at least 1); the same size keeps the contents, another size
     // gives a zeroed table. When that size cannot be had, it says so on standard error, returns
-    // false and keeps a working table: the old one, or else one of 1 MiB.
-    bool init(uint64_t size_mib);
+    // false and keeps a working table: the old one, or else one of 1 MiB; a later init with the same
+    // size keeps that table instead of failing again.
+    //
+    // A new table is cleared in parallel when it is large (core/table_memory.hpp). A set `cancel`
+    // ends that early: the table is zeroed and usable all the same, but not ready(), and the next
+    // init of the same size finishes the clearing.
+    bool init(uint64_t size_mib, std::atomic<bool> const& cancel = never_cancelled);
+
+    // A table is allocated and every byte of it has been written since.
+    bool ready() const { return data_ != nullptr && cleared_; }
 
     // Forgets the structure's entry (zeroes its key), so evaluation values changed since it was
     // stored are not reused. Call only while no search runs.
@@ -52,7 +61,7 @@ private:
     void adopt(entry* data, uint64_t slots);
 
     struct free_entries {
-        void operator()(entry* p) const { std::free(p); }
+        void operator()(entry* p) const;
     };
 
     // Lookup counters, one pair per thread on its own cache line: all workers counting into one
@@ -71,6 +80,8 @@ private:
     mutable counters counters_[counter_pairs];
     std::unique_ptr<entry[], free_entries> data_;
     uint64_t size_ = 0;
+    uint64_t requested_ = 0;  // slots of the last size asked for, which size_ falls short of after a failure
+    bool cleared_ = false;
 };
 
 extern pawn_structure_hash_table pawn_hash_table;

@@ -17,9 +17,7 @@
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 #include "eval/eval.hpp"
-#include "eval/pawn_structure_hash_table.hpp"
 #include "frontend/book_choice.hpp"
-#include "search/hash.hpp"
 
 namespace {
 
@@ -27,19 +25,6 @@ namespace {
 std::string without_last_newline(std::string text) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
-}
-
-// Builds or resizes the transposition table. A size that cannot be had
-// leaves a smaller working table, which the engine plays on.
-bool ensure_table() {
-    if (transposition_table.init_if_needed(conf.memory)) return true;
-    if (!transposition_table.allocated()) {
-        logger::err() << "No memory for a transposition table: cannot search";
-        return false;
-    }
-    logger::err() << "Could not allocate the transposition table for " << conf.memory << " MB; going on with "
-                  << (transposition_table.size() >> 20) << " MB";
-    return true;
 }
 
 // A move chosen without a search (book, prepared recapture): played at once.
@@ -153,6 +138,8 @@ void cmd_nothing(session&) {}
 void cmd_new(session& s) {
     bool const analyzing = s.state.mode_ == mode::analyze;
     s.state.reset();
+    // The GUI has had its chance to send "memory": the tables are built while it sets up the game.
+    s.thread.tables.start();
     if (analyzing) {
         s.state.mode_ = mode::analyze;
         s.thread.start(true);
@@ -222,7 +209,7 @@ void cmd_go(session& s) {
 
 void cmd_analyze(session& s) {
     s.state.mode_ = mode::analyze;
-    if (ensure_table()) s.thread.start(true);
+    if (s.thread.tables.ensure()) s.thread.start(true);
 }
 
 void cmd_exit(session& s) {
@@ -249,7 +236,10 @@ void cmd_setboard(session& s) {
     }
 }
 
-void cmd_score(session& s) { logger::out() << without_last_newline(explain_eval(s.state.p)); }
+void cmd_score(session& s) {
+    s.thread.tables.ensure();
+    logger::out() << without_last_newline(explain_eval(s.state.p));
+}
 void cmd_hash(session& s) { logger::out() << get_zobrist_hash(s.state.p); }
 void cmd_see(session& s) { handle_see(s.state, s.args, s.line); }
 
@@ -266,6 +256,7 @@ void cmd_memory(session& s) {
     unsigned int mb;
     if (!to_int(s.args, mb, 4U, 4294967295U)) return bad_number();
     conf.memory = mb;
+    s.thread.tables.start();
 }
 
 void cmd_cores(session& s) {
@@ -374,7 +365,7 @@ void go(xboard_thread& thread, xboard_state& state, timestamp const& cmd_recv_ti
     ++state.moves_between_updates;
     state.last_go_time = cmd_recv_time;
     state.last_go_color = state.p.c;
-    if (!ensure_table()) return;
+    if (!thread.tables.ensure()) return;
 
     if (conf.use_book && state.book_.is_open() && state.clock <= 29 && state.started_from_root) {
         std::vector<book_entry> const entries = state.book_.get_entries(state.p, state.move_history_, true);
@@ -431,7 +422,6 @@ void xboard(std::string line) {
     xboard_state state;
     xboard_thread thread(state);
     if (conf.depth == -1) conf.depth = 40;
-    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size));
 
     bool have_line = !line.empty();
     for (;;) {

@@ -71,6 +71,7 @@ void xboard_thread::resume(move const& known_best) {
 }
 
 void xboard_thread::launch(search_kind::type kind, bool same_move, move const& known_best) {
+    tables.finish();
     join();
     ponder_ = kind == search_kind::unlimited;
     same_move_ = same_move;

@@ -11,6 +11,7 @@
 #include "core/time.hpp"
 #include "core/unix.hpp"
 #include "frontend/xboard_state.hpp"
+#include "frontend/xboard_tables.hpp"
 #include "search/calc.hpp"
 
 // The planned time of one move and the most it may take.
@@ -46,8 +47,9 @@ public:
     ~xboard_thread() override;
 
     // Starts a new search of the game's position: without limit (and playing
-    // nothing) when ponder is true, else timed, with a new share of the clock.
-    // No search may be running and the caller may hold mtx.
+    // nothing) when ponder is true, else timed, with a new share of the clock;
+    // a build of the tables that is still running is waited for first. No
+    // search may be running and the caller may hold mtx.
     void start(bool ponder);
 
     // Starts again the search that the last stop() ended, of the kind it was
@@ -70,6 +72,9 @@ public:
 
     // Orders the thread's output and game changes against the command loop.
     mutex mtx;
+
+    // The tables that the searches use; made ready by the command loop.
+    xboard_tables tables;
 
 protected:
     void onRun() override;

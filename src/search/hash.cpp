@@ -1,7 +1,5 @@
 #include "search/hash.hpp"
 
-#include <cstring>
-
 #include "core/table_replacement.hpp"
 #include "core/unix.hpp"
 
@@ -32,21 +30,24 @@ void hash::release() {
     bucket_count_ = 0;
 }
 
-bool hash::init(unsigned int max_size) {
+bool hash::init(unsigned int max_size, std::atomic<bool> const& cancel) {
     init_size_ = max_size;
     uint64_t const wanted = table_size(max_size);
-    return replace_table<bucket>(
+    bool const replaced = replace_table<bucket>(
         data_ != nullptr, size_, wanted, min_size, [this](uint64_t size) { return allocate(size); },
         [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); });
+    cleared_ = data_ && clear_table_memory(data_, size_, cancel);
+    return replaced;
 }
 
-bool hash::init_if_needed(unsigned int max_size) {
-    if (data_ && max_size == init_size_) return true;
-    return init(max_size);
+bool hash::init_if_needed(unsigned int max_size, std::atomic<bool> const& cancel) {
+    if (!data_ || max_size != init_size_) return init(max_size, cancel);
+    if (!cleared_) cleared_ = clear_table_memory(data_, size_, cancel);
+    return true;
 }
 
 void hash::clear_data() {
-    if (data_) std::memset(static_cast<void*>(data_), 0, size_);
+    if (data_) cleared_ = clear_table_memory(data_, size_, never_cancelled);
 }
 
 hash::stats hash::get_stats(bool reset) {

@@ -7,6 +7,7 @@
 
 #include "core/definitions.hpp"
 #include "core/relaxed_word.hpp"
+#include "core/table_memory.hpp"
 #include "search/statistics.hpp"
 
 // What a stored value says about the position's true value.
@@ -64,13 +65,21 @@ public:
     // tells what the caller got: front ends keep playing with it and say so on standard error. A
     // later init_if_needed with the same max_size keeps that table instead of failing again.
     // The counters are left as they are. Call only while no search runs.
-    bool init(unsigned int max_size);
+    //
+    // The new table is written through (in parallel when it is large, see core/table_memory.hpp),
+    // so that no search pays for its first touch. A set `cancel` ends that early: the table is
+    // empty and usable all the same, but not ready(), and the next init_if_needed finishes it.
+    bool init(unsigned int max_size, std::atomic<bool> const& cancel = never_cancelled);
 
-    // True at once when a table exists and max_size is the size of the last init; else init.
-    bool init_if_needed(unsigned int max_size);
+    // Nothing when the table is ready() and max_size is the size of the last init; the rest of the
+    // clearing when that init was cancelled; else init.
+    bool init_if_needed(unsigned int max_size, std::atomic<bool> const& cancel = never_cancelled);
 
     // Empties every entry. Call only while no search runs.
     void clear_data();
+
+    // A table is allocated and every byte of it has been written since.
+    bool ready() const { return data_ != nullptr && cleared_; }
 
     // Stores a search result. eval is bounded by the window it was searched with: at least beta
     // is a lower bound, at most alpha an upper bound, in between exact. ply is the node's distance
@@ -164,6 +173,7 @@ private:
     uint64_t bucket_count_ = 0;
     bucket* data_ = nullptr;
     unsigned int init_size_ = 0;
+    bool cleared_ = false;
 };
 
 inline void hash::store(uint64_t key, unsigned short remaining_depth, unsigned char ply, short eval,

@@ -42,6 +42,25 @@ TEST_F(pawn_cache, sized_in_mib_and_resized_only_when_the_size_changes) {
     EXPECT_FALSE(sized.lookup(key, out, out_passed)) << "another size starts from a zeroed table";
 }
 
+TEST_F(pawn_cache, a_built_table_is_ready_and_a_cancelled_build_is_finished_by_the_next) {
+    EXPECT_TRUE(table.ready());
+
+    std::atomic<bool> const cancel{true};
+    pawn_structure_hash_table cut;
+    EXPECT_FALSE(cut.ready());
+    EXPECT_TRUE(cut.init(2, cancel));
+    EXPECT_EQ(cut.size(), 2u * 32768u);
+    EXPECT_FALSE(cut.ready()) << "usable, but not every page written";
+    EXPECT_TRUE(cut.init(2));
+    EXPECT_TRUE(cut.ready());
+
+    cut.store(key, scores, passed);
+    EXPECT_TRUE(cut.init(2));
+    score out[2];
+    uint64_t out_passed = 0;
+    EXPECT_TRUE(cut.lookup(key, out, out_passed)) << "a ready table of the same size is kept as it is";
+}
+
 TEST_F(pawn_cache, a_size_that_cannot_be_had_keeps_a_working_table) {
     uint64_t const impossible_mib = uint64_t{1} << 45;  // more bytes than any address space
     struct case_ {
@@ -55,6 +74,12 @@ TEST_F(pawn_cache, a_size_that_cannot_be_had_keeps_a_working_table) {
         }
         EXPECT_FALSE(sized.init(impossible_mib));
         EXPECT_FALSE(sized.init(UINT64_MAX));
+        EXPECT_EQ(sized.size(), c.expected_mib * 32768u) << "from " << c.first_mib << " MiB";
+        EXPECT_TRUE(sized.ready());
+        // Built again at every "isready" and every search: the failed size is not tried again.
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(sized.init(UINT64_MAX));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(sized.size(), c.expected_mib * 32768u) << "from " << c.first_mib << " MiB";
         sized.store(key, scores, passed);
         score out[2];

@@ -90,6 +90,41 @@ TEST_F(hash_test, init_if_needed_keeps_the_same_size_and_rebuilds_another) {
     EXPECT_EQ(lookup(k(42)).kind, score_type::none);
 }
 
+TEST_F(hash_test, init_leaves_a_table_ready_and_init_if_needed_then_does_nothing) {
+    EXPECT_TRUE(table.ready());
+    store(k(42), 60, 100);
+    ASSERT_TRUE(table.init_if_needed(8));
+    EXPECT_TRUE(table.ready());
+    EXPECT_EQ(lookup(k(42)).kind, score_type::exact) << "a ready table of the same size is kept as it is";
+
+    hash unbuilt;
+    EXPECT_FALSE(unbuilt.ready());
+    ASSERT_TRUE(unbuilt.init_if_needed(16));
+    EXPECT_TRUE(unbuilt.ready());
+}
+
+// A build that "quit" cuts short leaves an empty, usable table that is not ready; the next build
+// of the same size finishes it in place, and another size starts over.
+TEST_F(hash_test, a_cancelled_build_is_finished_by_the_next_one) {
+    std::atomic<bool> const cancel{true};
+    hash cut;
+    EXPECT_TRUE(cut.init(16, cancel));
+    ASSERT_TRUE(cut.allocated());
+    EXPECT_EQ(cut.size(), 8ULL << 20);
+    EXPECT_FALSE(cut.ready());
+    ASSERT_TRUE(cut.init_if_needed(16, cancel));
+    EXPECT_FALSE(cut.ready());
+    ASSERT_TRUE(cut.init_if_needed(16));
+    EXPECT_TRUE(cut.ready());
+    EXPECT_EQ(cut.size(), 8ULL << 20);
+
+    ASSERT_TRUE(cut.init_if_needed(32, cancel));
+    EXPECT_FALSE(cut.ready());
+    EXPECT_EQ(cut.size(), 16ULL << 20);
+    cut.clear_data();
+    EXPECT_TRUE(cut.ready());
+}
+
 TEST_F(hash_test, failed_init_reports_false_and_leaves_a_working_table) {
     store(k(42), 60, 100);
     EXPECT_FALSE(table.init(UINT_MAX));

@@ -78,6 +78,7 @@ public:
         }
     }
     void calculate(calculate_mode::type, position_time const&) override { searches.push_back(pos_); }
+    void prepare() override {}
     void stop() override {}
     void quit() override {}
     std::string name() const override { return "model"; }

@@ -56,3 +56,8 @@ int munmap(void* addr, size_t length) {
     }
     return 0;
 }
+
+int madvise(void* /*addr*/, size_t /*length*/, int /*advice*/) {
+    errno = EINVAL;
+    return -1;
+}

@@ -43,13 +43,16 @@ private:
     unsigned long long moves_to_go_ = 0;
 };
 
-// What the engine calls to talk to the GUI. tell_best_move and tell_info may
-// be called from the engine thread while the main thread reads commands.
+// What the engine calls to talk to the GUI. tell_best_move, tell_info and
+// tell_ready may be called from the engine thread while the main thread reads
+// commands.
 class gui_interface {
 public:
     virtual void set_engine_interface(engine_interface& engine) = 0;
     virtual void tell_best_move(std::string const& move) = 0;
     virtual void tell_info(info const& line) = 0;
+    // "readyok": the engine is ready to search.
+    virtual void tell_ready() = 0;
     virtual ~gui_interface() = default;
 };
 
@@ -63,6 +66,10 @@ public:
     // Long algebraic moves separated by blanks.
     virtual void make_moves(std::string const& moves) = 0;
     virtual void calculate(calculate_mode::type mode, position_time const& t) = 0;
+    // "isready": builds what a search needs (the tables, at their configured
+    // sizes) without keeping the caller waiting, then answers tell_ready; at
+    // once while a search runs. quit() cuts a build short.
+    virtual void prepare() = 0;
     virtual void stop() = 0;
     // Ends any running search: after "quit" or the end of input nothing waits
     // for a search that nobody will stop.

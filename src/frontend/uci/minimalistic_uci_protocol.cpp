@@ -29,6 +29,8 @@ void minimalistic_uci_protocol::tell_info(info const& line) {
     for (info::pair const& value : line.values()) out << value.first << ' ' << value.second << ' ';
 }
 
+void minimalistic_uci_protocol::tell_ready() { logger::out() << "readyok"; }
+
 void minimalistic_uci_protocol::thread_entry_point(bool already_got_init) {
     thread_entry_point(already_got_init, std::cin);
 }
@@ -82,7 +84,9 @@ bool minimalistic_uci_protocol::parse_command(std::string const& line) {
     std::string rest;
     std::string const command = split(line, rest, ' ');
     if (command == "isready") {
-        logger::out() << "readyok";
+        // The engine answers once its tables are built; the loop reads on meanwhile, so that a
+        // "quit" still ends a long build.
+        callbacks_->prepare();
     } else if (command == "quit") {
         quit_engine();
         return true;

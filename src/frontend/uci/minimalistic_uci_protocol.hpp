@@ -10,12 +10,13 @@ namespace valkorine::uci {
 
 // The text side of the UCI mode: reads the GUI's commands, calls the engine,
 // writes the engine's answers. Only the main thread reads and dispatches;
-// tell_best_move and tell_info may come from the engine thread.
+// tell_best_move, tell_info and tell_ready may come from the engine thread.
 class minimalistic_uci_protocol : public gui_interface {
 public:
     void set_engine_interface(engine_interface& engine) override;
     void tell_best_move(std::string const& move) override;
     void tell_info(info const& line) override;
+    void tell_ready() override;
 
     // The read loop: until "quit" or the end of input. At the end of input
     // the engine is told to quit as on "quit", so no search outlives the loop.

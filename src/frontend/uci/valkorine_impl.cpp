@@ -1,6 +1,7 @@
 #include "frontend/uci/valkorine_impl.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include "book/book.hpp"
@@ -53,6 +54,8 @@ public:
     bool set_position(std::string const& fen);
     void make_moves(std::vector<std::string> const& moves);
     void calculate(calculate_mode::type mode, position_time const& t);
+    void prepare();
+    void quit();
     void set_hash_size(unsigned long long megabytes);
     void set_threads(unsigned int count);
     bool use_book() const { return book_.is_open(); }
@@ -63,8 +66,11 @@ protected:
 
 private:
     void apply_move(move const& m);
-    // Builds or resizes the transposition table; false when there is none to search with.
-    bool prepare_table();
+    // Builds or resizes the tables, without the lock, and answers the "isready" requests that
+    // waited for them; false when there is no transposition table to search with. On the engine
+    // thread, under the engine mutex.
+    bool build_tables(scoped_lock& lock);
+    bool prepare_tables(unsigned int memory);
     // Answers from the book; true when it did. Under the engine mutex.
     bool do_book_move();
     // Answers an expected recapture at once; true when it did. Under the engine mutex.
@@ -84,6 +90,14 @@ private:
     bool running_ = true;
     // A search was requested and its "bestmove" is not written yet.
     bool searching_ = false;
+    // The engine thread searches; its tables are built.
+    bool search_running_ = false;
+    // "isready" requests that wait for the tables to be built.
+    unsigned int ready_requests_ = 0;
+    // The engine thread builds the tables, for "isready" or for a search.
+    bool building_tables_ = false;
+    // Set by quit(): a build still running stops early.
+    std::atomic<bool> quitting_{false};
     mutex mutex_;
     // The engine thread waits on it for a search request or the end.
     condition calc_cond_;
@@ -99,6 +113,7 @@ valkorine_uci::impl::impl(std::shared_ptr<gui_interface> const& gui)
 }
 
 valkorine_uci::impl::~impl() {
+    quitting_.store(true, std::memory_order_relaxed);
     {
         scoped_lock lock(mutex_);
         running_ = false;
@@ -111,14 +126,48 @@ valkorine_uci::impl::~impl() {
 void valkorine_uci::impl::onRun() {
     scoped_lock lock(mutex_);
     for (;;) {
-        while (running_ && !searching_) calc_cond_.wait(lock);
+        while (running_ && !searching_ && ready_requests_ == 0) calc_cond_.wait(lock);
         // A search requested before the end still runs, so every "go" that
-        // was taken gets its "bestmove"; quit() has stopped it already.
-        if (!searching_) return;
-        search_once(lock);
-        searching_ = false;
+        // was taken gets its "bestmove", and every "isready" its "readyok";
+        // quit() has stopped the search and cut the build short already.
+        if (!searching_ && ready_requests_ == 0) return;
+        // A GUI that sends "go" without "isready" gets its tables built here.
+        bool const have_table = build_tables(lock);
+        if (searching_) {
+            if (have_table) search_once(lock);
+            searching_ = false;
+        }
         done_cond_.signal(lock);
     }
+}
+
+bool valkorine_uci::impl::build_tables(scoped_lock& lock) {
+    building_tables_ = true;
+    unsigned int const memory = conf.memory;
+    lock.unlock();
+    bool const have_table = prepare_tables(memory);
+    lock.lock();
+    building_tables_ = false;
+    // Every "isready" gets its answer, also one whose build "quit" cut short.
+    for (; ready_requests_ > 0; --ready_requests_) gui_interface_->tell_ready();
+    return have_table;
+}
+
+// Nothing to do when the tables are built at these sizes already. Written through here, on the
+// engine thread, the tables' pages are faulted in before any search runs on the clock.
+bool valkorine_uci::impl::prepare_tables(unsigned int memory) {
+    uint64_t const before = transposition_table.size();
+    if (!transposition_table.init_if_needed(memory, quitting_)) {
+        if (transposition_table.allocated()) {
+            bool const kept = before != 0 && transposition_table.size() == before;
+            logger::err() << "Hash table of " << memory << " MB could not be allocated; "
+                          << (kept ? "keeping " : "using ") << (transposition_table.size() >> 20) << " MB";
+        } else {
+            logger::err() << "No hash table could be allocated; cannot search";
+        }
+    }
+    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size), quitting_);
+    return transposition_table.allocated();
 }
 
 void valkorine_uci::impl::search_once(scoped_lock& lock) {
@@ -126,6 +175,7 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
     duration const deadline = times_.time_remaining();
     int const clock = half_moves_played_;
     short const last_mate = last_mate_;
+    search_running_ = true;
     lock.unlock();
 
     // The main thread leaves the position and the history alone until
@@ -136,6 +186,7 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
     duration const elapsed = timestamp() - start;
 
     lock.lock();
+    search_running_ = false;
     // A root without a legal move gets no answer, and its clocks stay.
     if (result.best_move.piece == pieces::none) return;
     if (result.forecast > search_values::mate_bound) last_mate_ = result.forecast;
@@ -167,10 +218,33 @@ void valkorine_uci::impl::on_new_best_move(position const& p, int depth, int sel
 
 void valkorine_uci::impl::wait_until_idle() {
     scoped_lock lock(mutex_);
-    while (searching_) {
-        do_abort.store(true, std::memory_order_relaxed);
+    // A build is waited for, not stopped: the GUI asked for the tables.
+    while (searching_ || building_tables_ || ready_requests_ > 0) {
+        if (searching_) do_abort.store(true, std::memory_order_relaxed);
         done_cond_.wait(lock);
     }
+}
+
+void valkorine_uci::impl::prepare() {
+    scoped_lock lock(mutex_);
+    // A running search has its tables; the answer must not wait for its end.
+    if (search_running_) {
+        gui_interface_->tell_ready();
+        return;
+    }
+    // Without an engine thread nobody would answer.
+    if (!spawned()) {
+        prepare_tables(conf.memory);
+        gui_interface_->tell_ready();
+        return;
+    }
+    ++ready_requests_;
+    calc_cond_.signal(lock);
+}
+
+void valkorine_uci::impl::quit() {
+    quitting_.store(true, std::memory_order_relaxed);
+    do_abort.store(true, std::memory_order_relaxed);
 }
 
 void valkorine_uci::impl::new_game() {
@@ -214,23 +288,8 @@ void valkorine_uci::impl::apply_move(move const& m) {
     seen_positions_.record_root_move(m, get_zobrist_hash(pos_));
 }
 
-bool valkorine_uci::impl::prepare_table() {
-    uint64_t const before = transposition_table.size();
-    if (!transposition_table.init_if_needed(conf.memory)) {
-        if (transposition_table.allocated()) {
-            bool const kept = before != 0 && transposition_table.size() == before;
-            logger::err() << "Hash table of " << conf.memory << " MB could not be allocated; "
-                          << (kept ? "keeping " : "using ") << (transposition_table.size() >> 20) << " MB";
-        } else {
-            logger::err() << "No hash table could be allocated; cannot search";
-        }
-    }
-    return transposition_table.allocated();
-}
-
 void valkorine_uci::impl::calculate(calculate_mode::type mode, position_time const& t) {
     wait_until_idle();
-    if (!prepare_table()) return;
     scoped_lock lock(mutex_);
     do_abort.store(false, std::memory_order_relaxed);
     if (mode == calculate_mode::infinite) {
@@ -291,7 +350,6 @@ void valkorine_uci::impl::use_book(bool on) {
 
 valkorine_uci::valkorine_uci(std::shared_ptr<gui_interface> const& gui) : impl_(std::make_shared<impl>(gui)) {
     gui->set_engine_interface(*this);
-    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size));
     if (conf.depth == -1) conf.depth = protocol_depth;
     impl_->new_game();
 }
@@ -312,7 +370,9 @@ void valkorine_uci::calculate(calculate_mode::type mode, position_time const& t)
 
 void valkorine_uci::stop() { do_abort.store(true, std::memory_order_relaxed); }
 
-void valkorine_uci::quit() { do_abort.store(true, std::memory_order_relaxed); }
+void valkorine_uci::prepare() { impl_->prepare(); }
+
+void valkorine_uci::quit() { impl_->quit(); }
 
 std::string valkorine_uci::name() const { return engine_name(); }
 

@@ -10,6 +10,13 @@
 // change the engine's state (position, new game, options, "go") first stop a
 // running search and wait for its "bestmove", so the search never sees its
 // position, its table or its settings change under it.
+//
+// The engine thread also builds the transposition table and the pawn cache,
+// at "isready" (then it answers "readyok") or else at the first "go", so that
+// the main thread goes on reading meanwhile and a "quit" ends a long build.
+// Building writes the tables through, so that their pages are faulted in
+// before a search runs on the clock. Operations that change the engine's
+// state wait for a build to end.
 
 #include <memory>
 #include <string>
@@ -33,6 +40,7 @@ public:
     bool set_position(std::string const& fen) override;
     void make_moves(std::string const& moves) override;
     void calculate(calculate_mode::type mode, position_time const& t) override;
+    void prepare() override;
     void stop() override;
     void quit() override;
     std::string name() const override;

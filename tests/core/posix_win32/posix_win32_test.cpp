@@ -81,4 +81,15 @@ TEST(PosixWin32, OnlyAnonymousPrivateMappingsAreServed) {
     EXPECT_EQ(errno, EINVAL);
 }
 
+TEST(PosixWin32, HugePageAdviceIsRefusedAndTheMappingKeepsWorking) {
+    size_t const length = 2 * page();
+    auto* p = static_cast<unsigned char*>(map(length));
+    ASSERT_NE(p, MAP_FAILED);
+    errno = 0;
+    EXPECT_EQ(madvise(p, length, MADV_HUGEPAGE), -1);
+    EXPECT_EQ(errno, EINVAL);
+    p[length - 1] = 1;
+    EXPECT_EQ(munmap(p, length), 0);
+}
+
 }  // namespace

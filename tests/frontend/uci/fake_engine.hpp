@@ -26,6 +26,8 @@ public:
     unsigned int threads = 2;
     bool book = true;
     bool accept_position = true;
+    // Where prepare() answers, as the real engine does once its tables are built.
+    gui_interface* gui = nullptr;
 
     void new_game() override { calls.push_back("new_game()"); }
     bool set_position(std::string const& fen) override {
@@ -36,6 +38,10 @@ public:
     void calculate(calculate_mode::type mode, position_time const& t) override {
         calls.push_back(mode == calculate_mode::infinite ? "calculate(infinite)" : "calculate(normal)");
         last_time = t;
+    }
+    void prepare() override {
+        calls.push_back("prepare()");
+        if (gui) gui->tell_ready();
     }
     void stop() override { calls.push_back("stop()"); }
     void quit() override { calls.push_back("quit()"); }

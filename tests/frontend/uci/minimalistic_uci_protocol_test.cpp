@@ -25,7 +25,10 @@ char const* const handshake =
 
 class protocol_test : public testing::captured_output {
 protected:
-    protocol_test() { protocol.set_engine_interface(engine); }
+    protocol_test() {
+        protocol.set_engine_interface(engine);
+        engine.gui = &protocol;
+    }
 
     // Runs the read loop over the given input lines.
     void run(std::string const& input, bool already_got_init = false) {
@@ -54,7 +57,7 @@ TEST_F(protocol_test, handshake_lists_identity_and_options) {
 TEST_F(protocol_test, already_got_init_answers_before_reading) {
     run("isready\nquit\n", true);
     EXPECT_EQ(out(), std::string(handshake) + "readyok\n");
-    EXPECT_EQ(engine.calls, calls_t{"quit()"});
+    EXPECT_EQ(engine.calls, (calls_t{"prepare()", "quit()"}));
 }
 
 TEST_F(protocol_test, commands_before_uci_are_refused) {
@@ -64,8 +67,8 @@ TEST_F(protocol_test, commands_before_uci_are_refused) {
               "unknown command when not connected: go infinite\n"
               "unknown command when not connected: UCI\n");
     EXPECT_EQ(out(), std::string(handshake) + "readyok\n");
-    // Only the end of input reaches the engine.
-    EXPECT_EQ(engine.calls, calls_t{"quit()"});
+    // Only the "isready" after "uci" and the end of input reach the engine.
+    EXPECT_EQ(engine.calls, (calls_t{"prepare()", "quit()"}));
 }
 
 TEST_F(protocol_test, quit_ends_the_loop_and_disconnects) {
@@ -103,7 +106,8 @@ TEST_P(command_test, dispatches_one_line) {
 
 INSTANTIATE_TEST_SUITE_P(
     commands, command_test,
-    ::testing::Values(command_case{"isready", {}, "readyok\n", ""}, command_case{"stop", {"stop()"}, "", ""},
+    ::testing::Values(command_case{"isready", {"prepare()"}, "readyok\n", ""},
+                      command_case{"stop", {"stop()"}, "", ""},
                       command_case{"ucinewgame", {"new_game()"}, "", ""},
                       command_case{"go", {"calculate(normal)"}, "", ""},
                       command_case{"go wtime 1000 infinite", {"calculate(infinite)"}, "", ""},

@@ -21,6 +21,7 @@ class session_engine : public testing::fake_engine {
 public:
     session_engine(std::shared_ptr<gui_interface> const& gui, calls_t& record) : gui_(gui), record_(record) {
         gui_->set_engine_interface(*this);
+        this->gui = gui_.get();
     }
     ~session_engine() override {
         record_ = calls;
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(runner_test, quit_ends_the_session) {
     run("uci\nisready\nquit\nisready\n", false);
-    EXPECT_EQ(record, calls_t{"quit()"});
+    EXPECT_EQ(record, (calls_t{"prepare()", "quit()"}));
     EXPECT_TRUE(out().starts_with("id name Valkorine\n"));
     EXPECT_TRUE(out().ends_with("uciok\nreadyok\nbestmove e2e4\n"));
 }

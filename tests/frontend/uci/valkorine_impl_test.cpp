@@ -13,9 +13,11 @@
 #include "core/config.hpp"
 #include "core/moves.hpp"
 #include "core/notation.hpp"
+#include "eval/pawn_structure_hash_table.hpp"
 #include "frontend/book_choice.hpp"
 #include "frontend/uci/fake_engine.hpp"
 #include "frontend/uci/info.hpp"
+#include "search/hash.hpp"
 #include "support/board_setup.hpp"
 
 namespace valkorine::uci {
@@ -53,6 +55,15 @@ public:
         }
     }
 
+    void tell_ready() override {
+        std::lock_guard lock(mtx_);
+        ++ready_answers_;
+    }
+
+    int ready_answers() const {
+        std::lock_guard lock(mtx_);
+        return ready_answers_;
+    }
     std::vector<std::string> best_moves() const {
         std::lock_guard lock(mtx_);
         return best_moves_;
@@ -67,6 +78,7 @@ private:
     mutable std::mutex mtx_;
     std::vector<std::string> best_moves_;
     bool searching_deeper_ = false;
+    int ready_answers_ = 0;
 };
 
 class engine_test : public testing::captured_output {
@@ -76,6 +88,7 @@ protected:
         conf.depth = 40;
         conf.thread_count = 2;
         conf.memory = 4;
+        conf.pawn_hash_table_size = 2;
         conf.book_dir = "/nonexistent/";
         engine_ = std::make_unique<valkorine_uci>(gui_);
     }
@@ -92,6 +105,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(gui_->searching());
         ASSERT_TRUE(gui_->best_moves().empty());
+    }
+
+    // Waits until the engine has answered "isready" `count` times in all.
+    void wait_for_ready_answers(int count) {
+        auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (gui_->ready_answers() < count && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(gui_->ready_answers(), count);
     }
 
     // A short search of the current position, then the end of the engine; all
@@ -155,6 +176,45 @@ TEST_F(engine_test, go_during_a_search_answers_both_in_order) {
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_TRUE(legal_in("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", moves[0])) << moves[0];
     EXPECT_TRUE(legal_in("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", moves[1])) << moves[1];
+}
+
+// "isready" builds the tables at the configured sizes before it answers, so
+// that the first search finds them ready; another "Hash" is built at the next
+// "isready".
+TEST_F(engine_test, isready_answers_once_the_tables_are_built) {
+    engine_->set_hash_size(20);
+    engine_->prepare();
+    wait_for_ready_answers(1);
+    EXPECT_TRUE(transposition_table.ready());
+    EXPECT_EQ(transposition_table.size(), 16ULL << 20);
+    EXPECT_TRUE(pawn_hash_table.ready());
+    EXPECT_EQ(pawn_hash_table.size(), static_cast<uint64_t>(conf.pawn_hash_table_size) * 32768u);
+
+    move m{};
+    m.piece = pieces::knight;
+    transposition_table.store(0x123456789abcdef0ULL, 60, 0, 5, -100, 100, m, 0, 0);
+    engine_->prepare();
+    wait_for_ready_answers(2);
+    short eval = 0;
+    short full_eval = 0;
+    move found{};
+    EXPECT_EQ(transposition_table.lookup(0x123456789abcdef0ULL, 60, 0, -100, 100, eval, found, full_eval),
+              score_type::exact)
+        << "a table that is ready at its size is kept as it is";
+
+    engine_->set_hash_size(40);
+    engine_->prepare();
+    wait_for_ready_answers(3);
+    EXPECT_TRUE(transposition_table.ready());
+    EXPECT_EQ(transposition_table.size(), 32ULL << 20);
+}
+
+// UCI wants "readyok" at once while a search runs; its tables are built.
+TEST_F(engine_test, isready_during_a_search_is_answered_at_once) {
+    start_endless_search();
+    engine_->prepare();
+    EXPECT_EQ(gui_->ready_answers(), 1);
+    EXPECT_TRUE(gui_->best_moves().empty()) << "the search goes on";
 }
 
 TEST_F(engine_test, quit_ends_an_endless_search_with_its_bestmove) {

@@ -2,7 +2,8 @@
 #define VALKORINE_POSIX_WIN32_SYS_MMAN_H
 
 // Memory mapping for Windows i386: what the engine's platform code needs,
-// anonymous private mappings, served by VirtualAlloc and VirtualFree.
+// anonymous private mappings, served by VirtualAlloc and VirtualFree, and the
+// huge-page advice, which Windows does not take.
 
 #include <stddef.h>
 #include <sys/types.h>
@@ -19,6 +20,8 @@
 
 #define MAP_FAILED ((void*)-1)
 
+#define MADV_HUGEPAGE 14
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -30,6 +33,11 @@ void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset)
 // Unmaps a whole mapping made by mmap: addr must be its start and length must
 // cover it (rounded up to pages); partial unmapping fails with EINVAL.
 int munmap(void* addr, size_t length);
+
+// Windows backs no mapping with transparent huge pages: the advice is refused
+// with EINVAL, as a Linux kernel without them refuses it, and the mapping
+// keeps its plain pages.
+int madvise(void* addr, size_t length, int advice);
 
 #ifdef __cplusplus
 }
