@@ -18,10 +18,8 @@ inline void store_relaxed(uint64_t& word, uint64_t value) {
     std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
 }
 
-#if !defined(__arm__)
-// ARMv5 has no 64-bit atomic loads and stores: libatomic serves them there.
+// ARMv5 has no 64-bit atomic loads and stores: the arm edition has a variant of this file.
 static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
-#endif
 static_assert(std::atomic_ref<uint64_t>::required_alignment <= 8);
 
 #endif

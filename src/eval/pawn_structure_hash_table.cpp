@@ -21,9 +21,6 @@ uint64_t pack(score const* eval) {
            bits(eval[1].eg()) << 48;
 }
 
-// A relaxed load and store, not a locked add: each pair has a single writer but for rare sharing.
-void count(std::atomic<uint64_t>& counter) { counter.store(counter.load(relaxed) + 1, relaxed); }
-
 short part(uint64_t data, int index) {
     return static_cast<short>(static_cast<uint16_t>(data >> (16 * index)));
 }
@@ -82,13 +79,13 @@ bool pawn_structure_hash_table::lookup(uint64_t key, score* eval, uint64_t& pass
     uint64_t const data1 = load_relaxed(e.data1);
     uint64_t const data2 = load_relaxed(e.data2);
     if ((stored_key ^ data1 ^ data2) != key) {
-        count(thread_counters().misses);
+        thread_counters().misses.increment();
         return false;
     }
     eval[0] = score(part(data1, 0), part(data1, 2));
     eval[1] = score(part(data1, 1), part(data1, 3));
     passed = data2;
-    count(thread_counters().hits);
+    thread_counters().hits.increment();
     return true;
 }
 
@@ -103,11 +100,11 @@ void pawn_structure_hash_table::store(uint64_t key, score const* eval, uint64_t 
 pawn_structure_hash_table::stats pawn_structure_hash_table::get_stats(bool reset) {
     stats result{0, 0};
     for (counters& c : counters_) {
-        result.hits += c.hits.load(relaxed);
-        result.misses += c.misses.load(relaxed);
+        result.hits += c.hits.value();
+        result.misses += c.misses.value();
         if (reset) {
-            c.hits.store(0, relaxed);
-            c.misses.store(0, relaxed);
+            c.hits.clear();
+            c.misses.clear();
         }
     }
     return result;

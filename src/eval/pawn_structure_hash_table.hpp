@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/relaxed_counter.hpp"
 #include "core/score.hpp"
 #include "core/table_memory.hpp"
 
 // Pawn scores of both sides and the passed pawns, per pawn configuration. All search workers read
 // and write it at once without a lock: each slot stores its key XOR its two data words, so a slot
 // torn by concurrent writers fails the key check and reads as a miss. The words are read and
-// written as relaxed atomics, which compile to plain loads and stores. The slots live in
+// written as relaxed atomics, which compile to plain loads and stores (in the arm edition as two
+// 32-bit halves, which lets some torn slots pass: core/relaxed_word_arm.hpp). The slots live in
 // page-aligned memory (huge pages where the system has them) and are written through when the
 // table is built, so that no search pays for their first touch.
 class pawn_structure_hash_table {
@@ -68,8 +70,8 @@ private:
     // shared line would make every evaluation wait for that line. Threads beyond the number of
     // pairs share them; a count lost to that while a search runs does not matter.
     struct alignas(64) counters {
-        std::atomic<uint64_t> hits{0};
-        std::atomic<uint64_t> misses{0};
+        relaxed_counter hits;
+        relaxed_counter misses;
     };
     static constexpr unsigned counter_pairs = 64;
 

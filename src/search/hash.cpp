@@ -53,16 +53,16 @@ void hash::clear_data() {
 hash::stats hash::get_stats(bool reset) {
     stats sum{};
     for (counters& c : stats_) {
-        sum.entries += c.entries.load(std::memory_order_relaxed);
-        sum.hits += c.hits.load(std::memory_order_relaxed);
-        sum.best_move += c.best_move.load(std::memory_order_relaxed);
-        sum.misses += c.misses.load(std::memory_order_relaxed);
-        sum.index_collisions += c.index_collisions.load(std::memory_order_relaxed);
+        sum.entries += c.entries.value();
+        sum.hits += c.hits.value();
+        sum.best_move += c.best_move.value();
+        sum.misses += c.misses.value();
+        sum.index_collisions += c.index_collisions.value();
         if (reset) {
-            c.hits.store(0, std::memory_order_relaxed);
-            c.best_move.store(0, std::memory_order_relaxed);
-            c.misses.store(0, std::memory_order_relaxed);
-            c.index_collisions.store(0, std::memory_order_relaxed);
+            c.hits.clear();
+            c.best_move.clear();
+            c.misses.clear();
+            c.index_collisions.clear();
         }
     }
     return sum;

@@ -1,11 +1,11 @@
 #ifndef VALKORINE_SEARCH_HASH_HPP
 #define VALKORINE_SEARCH_HASH_HPP
 
-#include <atomic>
 #include <cassert>
 #include <cstdint>
 
 #include "core/definitions.hpp"
+#include "core/relaxed_counter.hpp"
 #include "core/relaxed_word.hpp"
 #include "core/table_memory.hpp"
 #include "search/statistics.hpp"
@@ -27,7 +27,8 @@ enum type : unsigned char { none = 0, exact = 1, lower_bound = 2, upper_bound = 
 // cache line.
 //
 // The words are accessed as relaxed atomics: the same plain loads and stores on the machine, but
-// defined behaviour for the compiler and clean under ThreadSanitizer.
+// defined behaviour for the compiler and clean under ThreadSanitizer. The arm edition accesses each
+// word as two 32-bit halves, which lets some torn entries pass the check (core/relaxed_word_arm.hpp).
 //
 // Values are signed 16-bit centipawns; beyond +-30000 they are mate values. A mate value is
 // stored counting from the node (value + ply when winning, value - ply when losing) and returned
@@ -160,11 +161,11 @@ private:
 
     // Counted at every probe by every worker, so each thread has its own (see count_shard).
     struct alignas(64) counters {
-        std::atomic<uint64_t> entries{0};
-        std::atomic<uint64_t> hits{0};
-        std::atomic<uint64_t> best_move{0};
-        std::atomic<uint64_t> misses{0};
-        std::atomic<uint64_t> index_collisions{0};
+        relaxed_counter entries;
+        relaxed_counter hits;
+        relaxed_counter best_move;
+        relaxed_counter misses;
+        relaxed_counter index_collisions;
     };
     counters& my_counters() { return stats_[count_shard()]; }
 
@@ -223,7 +224,7 @@ inline void hash::store(uint64_t key, unsigned short remaining_depth, unsigned c
     }
     if (!victim) victim = shallowest;
 
-    count_one(load_relaxed(victim->key) == 0 ? my_counters().entries : my_counters().index_collisions);
+    (load_relaxed(victim->key) == 0 ? my_counters().entries : my_counters().index_collisions).increment();
     store_relaxed(victim->v, v);
     store_relaxed(victim->key, key_word);
 }
@@ -250,14 +251,14 @@ inline score_type::type hash::lookup(uint64_t key, unsigned short remaining_dept
             auto const kind = static_cast<score_type::type>((v >> type_shift) & 3);
             if (kind == score_type::exact || (kind == score_type::lower_bound && eval >= beta) ||
                 (kind == score_type::upper_bound && eval <= alpha)) {
-                count_one(my_counters().hits);
+                my_counters().hits.increment();
                 return kind;
             }
         }
-        count_one(best_move.piece != pieces::none ? my_counters().best_move : my_counters().misses);
+        (best_move.piece != pieces::none ? my_counters().best_move : my_counters().misses).increment();
         return score_type::none;
     }
-    count_one(my_counters().misses);
+    my_counters().misses.increment();
     best_move.piece = pieces::none;
     return score_type::none;
 }

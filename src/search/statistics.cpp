@@ -62,13 +62,13 @@ uint64_t statistics::nodes() const {
 
 uint64_t statistics::full_width_nodes(int ply) const {
     uint64_t sum = 0;
-    for (shard const& s : shards_) sum += s.full_width_nodes[ply].load(std::memory_order_relaxed);
+    for (shard const& s : shards_) sum += s.full_width_nodes[ply].value();
     return sum;
 }
 
 uint64_t statistics::quiescence_nodes() const {
     uint64_t sum = 0;
-    for (shard const& s : shards_) sum += s.quiescence_nodes.load(std::memory_order_relaxed);
+    for (shard const& s : shards_) sum += s.quiescence_nodes.value();
     return sum;
 }
 
@@ -86,8 +86,8 @@ void statistics::accumulate(duration const& elapsed) {
 
 void statistics::reset(bool total) {
     for (shard& s : shards_) {
-        for (auto& counter : s.full_width_nodes) counter.store(0, std::memory_order_relaxed);
-        s.quiescence_nodes.store(0, std::memory_order_relaxed);
+        for (relaxed_counter& counter : s.full_width_nodes) counter.clear();
+        s.quiescence_nodes.clear();
     }
     if (total) {
         total_full_width_nodes_ = 0;

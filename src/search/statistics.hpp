@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/relaxed_counter.hpp"
 #include "core/time.hpp"
 
 // Counting from all search workers at once, without a lock. Each thread counts into a shard of
 // its own, on cache lines of its own, so that counting never makes one worker wait for a cache line
-// that another has just written; threads beyond count_shards share shards. An increment is a
-// relaxed load and store, the cost of a plain increment: where threads share a shard a count may
-// be lost, which the reports can bear. Totals are sums over the shards.
+// that another has just written; threads beyond count_shards share shards, where a count may be
+// lost (core/relaxed_counter.hpp). Totals are sums over the shards.
 inline constexpr unsigned int count_shards = 64;
 
 // The calling thread's shard: threads take them in the order in which they first count.
@@ -20,10 +20,6 @@ inline unsigned int count_shard() {
     static std::atomic<unsigned int> next{0};
     thread_local unsigned int const shard = next.fetch_add(1, std::memory_order_relaxed) % count_shards;
     return shard;
-}
-
-inline void count_one(std::atomic<uint64_t>& counter) {
-    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // Node counts of the searches: full-width nodes per ply and quiescence nodes of the current
@@ -41,9 +37,9 @@ public:
     // A full-width node at ply (1 to 39).
     void node(int ply) {
         assert(ply >= 0 && ply < max_ply);
-        count_one(shards_[count_shard()].full_width_nodes[ply]);
+        shards_[count_shard()].full_width_nodes[ply].increment();
     }
-    void quiescence_node() { count_one(shards_[count_shard()].quiescence_nodes); }
+    void quiescence_node() { shards_[count_shard()].quiescence_nodes.increment(); }
 
     // Full-width nodes of the current search.
     uint64_t nodes() const;
@@ -70,8 +66,8 @@ public:
 
 private:
     struct alignas(64) shard {
-        std::atomic<uint64_t> full_width_nodes[max_ply];
-        std::atomic<uint64_t> quiescence_nodes;
+        relaxed_counter full_width_nodes[max_ply];
+        relaxed_counter quiescence_nodes;
     };
 
     shard shards_[count_shards] = {};
