@@ -66,6 +66,29 @@ mkdir -p "$WINEPREFIX"
   fi
 ) 9>"$WINEPREFIX.lock"
 
+# Under qemu-i386 a program that has told the wine server its exit status can
+# take longer to end than the half second that the server then waits before it
+# kills the process, above all on a loaded machine: the program's status would
+# be lost to that SIGKILL. qemu's log of the program's system calls holds the
+# status that it ended with.
+run_emulated() {
+  syscall_log=$(mktemp "${TMPDIR:-/tmp}/wine-run-syscalls.XXXXXX")
+  trap 'rm -f "$syscall_log"' EXIT
+  local status=0 logged_status
+  # qemu ends with this script, also when the caller kills it. Bash's own
+  # report of the SIGKILL goes to /dev/null, not among the program's output.
+  { setpriv --pdeathsig KILL -- "${loader[0]}" -d strace -D "$syscall_log" "${loader[@]:1}" "$@" 2>&3 3>&-; } 3>&2 2>/dev/null ||
+    status=$?
+  if ((status == 128 + 9)); then
+    logged_status=$(sed -n 's/^[0-9]* exit_group(\(-\?[0-9]*\))$/\1/p' "$syscall_log" | tail -n 1)
+    [[ -z $logged_status ]] || status=$((logged_status & 255))
+  fi
+  exit "$status"
+}
+
 if (($#)); then
+  if $emulated; then
+    run_emulated "$@"
+  fi
   exec "${loader[@]}" "$@"
 fi

@@ -2,7 +2,7 @@
 """Runs scripted sessions against the real engine binary.
 
     driver.py --binary PATH [--make-book PATH] [--uci-model PATH] [--edition E]
-              [--timeout-scale F] CASE_FILE [-- EMULATOR ...]
+              [--timeout-scale F] [--start-allowance S] CASE_FILE [-- EMULATOR ...]
 
 A case file holds one or more cases. Each case starts the binary afresh (behind
 the emulator command, if any) in an empty working directory, runs its steps in
@@ -12,7 +12,10 @@ order and then checks the exit status and what is left. Lines, one step each:
     label: NAME                   file level, before the first case: ctest label
     case: NAME                    starts a case
     args: --seed 1 uci            command-line arguments, split like a POSIX shell
-    timeout: 20                   seconds for the whole case (default 10)
+    timeout: 20                   seconds for the whole case (default 10), stretched
+                                  by --timeout-scale; every program that the case
+                                  starts (the binary, and the book and model tools
+                                  when it uses them) adds --start-allowance seconds
     edition: standard             runs the case only for a binary of that edition
                                   (--edition, default standard)
     status: 1                     expected exit status (default 0)
@@ -80,6 +83,13 @@ class Case:
         self.files = {}    # name -> [(kind, text)]
         self.nofiles = []
         self.steps = []    # (kind, stream or None, text)
+
+    def time_limit(self, scale, start_allowance):
+        """Seconds the whole case may take: its own time stretched by the scale, and the
+        allowance for every program that it starts behind the emulator (the binary, the book
+        tool, the session model)."""
+        programs = 1 + bool(self.book) + self.check_moves
+        return self.timeout * scale + programs * start_allowance
 
 
 def parse_cases(path):
@@ -241,7 +251,11 @@ def check_files(case, cwd):
             raise CaseError("file %s exists" % name)
 
 
-def place_book(case, binary, make_book, emulator, cwd):
+def remaining(deadline):
+    return max(deadline - time.monotonic(), 0.001)
+
+
+def place_book(case, binary, make_book, emulator, cwd, deadline):
     """Builds the case's book in cwd and returns the copy of the binary beside it.
 
     The engine reads its book from the folder of its program path (the working
@@ -251,8 +265,11 @@ def place_book(case, binary, make_book, emulator, cwd):
     description = os.path.join(cwd, "book.txt")
     with open(description, "w", encoding="utf-8") as f:
         f.write("\n".join(case.book) + "\n")
-    result = subprocess.run(emulator + [make_book, os.path.join(cwd, "opening_book.db"), description],
-                            capture_output=True, text=True)
+    try:
+        result = subprocess.run(emulator + [make_book, os.path.join(cwd, "opening_book.db"), description],
+                                capture_output=True, text=True, timeout=remaining(deadline))
+    except subprocess.TimeoutExpired:
+        raise CaseError("timed out building the book")
     if result.returncode != 0:
         raise CaseError("the book could not be built: %s" % result.stderr.strip())
     copy = os.path.join(cwd, os.path.basename(binary))
@@ -260,7 +277,7 @@ def place_book(case, binary, make_book, emulator, cwd):
     return copy
 
 
-def check_moves(case, session, cwd, uci_model, emulator):
+def check_moves(case, session, cwd, uci_model, emulator, deadline):
     """Replays what was sent through the session model and checks what came back."""
     if not uci_model:
         raise CaseError("a case with check: moves needs --uci-model")
@@ -268,12 +285,13 @@ def check_moves(case, session, cwd, uci_model, emulator):
     written = "".join(line + "\n" for line in session.seen["stdout"])
     by_word = bool(case.args) and case.args[-1] == "uci"
     complaint = e2e_common.uci_model_complaint(emulator, uci_model, by_word, sent.encode("utf-8"),
-                                               written.encode("utf-8"), cwd)
+                                               written.encode("utf-8"), cwd, remaining(deadline))
     if complaint is not None:
         raise CaseError("moves: %s" % complaint)
 
 
-def run_case(case, binary, emulator, scale, make_book, uci_model):
+def run_case(case, binary, emulator, deadline, make_book, uci_model):
+    """Runs the case within the deadline; returns None when it passes, else the error."""
     with tempfile.TemporaryDirectory(prefix="valkorine-e2e-") as cwd:
         for name, text in case.create:
             path = os.path.join(cwd, name)
@@ -282,10 +300,9 @@ def run_case(case, binary, emulator, scale, make_book, uci_model):
                 f.write(text + "\n")
         if case.book:
             try:
-                binary = place_book(case, binary, make_book, emulator, cwd)
+                binary = place_book(case, binary, make_book, emulator, cwd, deadline)
             except CaseError as error:
                 return str(error)
-        deadline = time.monotonic() + case.timeout * scale
         session = Session(emulator + [binary] + case.args, cwd, deadline)
         try:
             sends = [i for i, step in enumerate(case.steps) if step[0] == "send"]
@@ -309,7 +326,7 @@ def run_case(case, binary, emulator, scale, make_book, uci_model):
                 if line is not None:
                     raise CaseError("%s: unexpected line %r" % (stream, line))
             if case.check_moves:
-                check_moves(case, session, cwd, uci_model, emulator)
+                check_moves(case, session, cwd, uci_model, emulator, deadline)
             if status != case.status:
                 raise CaseError("exit status %d, expected %d" % (status, case.status))
             check_files(case, cwd)
@@ -337,7 +354,8 @@ def main():
     cases = [case for case in parse_cases(options.case_file)
              if case.edition is None or case.edition == options.edition]
     for case in cases:
-        error = run_case(case, binary, emulator, options.timeout_scale, make_book, uci_model)
+        deadline = time.monotonic() + case.time_limit(options.timeout_scale, options.start_allowance)
+        error = run_case(case, binary, emulator, deadline, make_book, uci_model)
         if error:
             failures += 1
             print("FAIL %s (%s:%d): %s" % (case.name, options.case_file, case.line_no, error))

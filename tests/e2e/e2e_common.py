@@ -9,7 +9,11 @@ import subprocess
 
 def parse(description, argv, add_options):
     """Parses argv into (options, emulator); add_options(parser) adds the script's own options
-    beside --binary and --timeout-scale."""
+    beside --binary, --timeout-scale and --start-allowance.
+
+    The scale stretches the time a session may take once it runs; the allowance is added once
+    for every program started behind the emulator, whose start-up (wine, qemu) can take many
+    seconds on a loaded machine however short the session is."""
     emulator = []
     if "--" in argv:
         split = argv.index("--")
@@ -17,20 +21,25 @@ def parse(description, argv, add_options):
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--timeout-scale", type=float, default=1.0)
+    parser.add_argument("--start-allowance", type=float, default=0.0)
     add_options(parser)
     return parser.parse_args(argv), emulator
 
 
-def uci_model_complaint(emulator, uci_model, by_word, sent, written, workdir):
+def uci_model_complaint(emulator, uci_model, by_word, sent, written, workdir, timeout=None):
     """Runs the UCI session model over the bytes sent to the engine and written by it: every "go"
     whose position has a legal move got one legal "bestmove", and every pv is a legal line.
-    Returns the model's complaint, or None when the session holds."""
+    Returns the model's complaint, or None when the session holds; the model gets timeout
+    seconds (None: no limit)."""
     input_file = os.path.join(workdir, "model-input.txt")
     output_file = os.path.join(workdir, "model-output.txt")
     with open(input_file, "wb") as f:
         f.write(sent)
     with open(output_file, "wb") as f:
         f.write(written)
-    result = subprocess.run(emulator + [uci_model, "word" if by_word else "line", input_file, output_file],
-                            capture_output=True, text=True, errors="replace")
+    try:
+        result = subprocess.run(emulator + [uci_model, "word" if by_word else "line", input_file, output_file],
+                                capture_output=True, text=True, errors="replace", timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return "the session model did not end within %.0f s" % timeout
     return result.stderr.strip() if result.returncode != 0 else None

@@ -2,7 +2,7 @@
 """Drives the engine's UCI mode with shuffled and mutated command lines.
 
     uci_fuzz.py --binary PATH --uci-model PATH [--sessions N] [--seed S]
-                [--timeout-scale F] [-- EMULATOR ...]
+                [--timeout-scale F] [--start-allowance S] [-- EMULATOR ...]
 
 Each session starts the binary afresh with small search limits, sends a random
 mix of good, bad and mangled commands with short random pauses (so that
@@ -176,7 +176,7 @@ def run_session(options, emulator, seed, workdir):
     except BrokenPipeError:
         return fail("the program closed its input early")
     try:
-        status = proc.wait(timeout=options.session_timeout * options.timeout_scale)
+        status = proc.wait(timeout=options.session_timeout * options.timeout_scale + options.start_allowance)
     except subprocess.TimeoutExpired:
         return fail("did not end in time (hang)")
     for t in threads:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Feeds the xboard mode shuffled and mutated command lines at random moments.
 
-    xboard_fuzz.py --binary PATH [--sessions N] [--seed S] [--timeout-scale F] [-- EMULATOR ...]
+    xboard_fuzz.py --binary PATH [--sessions N] [--seed S] [--timeout-scale F] [--start-allowance S]
+                   [-- EMULATOR ...]
 
 Every session must end by itself, with status 0, soon after its input ends:
 no crash and no hang. Searches are kept short by a small --depth. Prints the
@@ -102,7 +103,7 @@ def main():
         lines = session_lines(rng)
         threads = rng.choice(["1", "2"])
         command = emulator + [options.binary, "--seed", str(index), "--depth", "3", "--threads", threads, "xboard"]
-        error = run_session(command, lines, rng, 20 * options.timeout_scale)
+        error = run_session(command, lines, rng, 20 * options.timeout_scale + options.start_allowance)
         if error:
             failures += 1
             print("FAIL session %d (--threads %s): %s\n  input: %r" % (index, threads, error, lines))
