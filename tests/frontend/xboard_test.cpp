@@ -288,16 +288,31 @@ TEST(xboard_book, choice_among_the_near_best) {
     EXPECT_EQ(spread({-10, -32}), 2u);
 }
 
+// Searches of the xboard thread at full depth, without pondering unless a
+// test asks for it, on small tables; the configuration is restored after.
+class xboard_search_thread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::init_engine_tables();
+        conf.depth = 40;
+        conf.ponder = false;
+        ASSERT_TRUE(transposition_table.init_if_needed(8));
+        pawn_hash_table.init(1);
+    }
+    void TearDown() override {
+        conf.depth = depth_;
+        conf.ponder = ponder_;
+    }
+
+private:
+    int16_t const depth_ = conf.depth;
+    bool const ponder_ = conf.ponder;
+};
+
 // Stops at random moments of a timed search that goes on to ponder: every one
 // must end the thread, wherever it falls.
-TEST(xboard_search_thread, a_stop_at_any_moment_ends_the_thread) {
-    test_support::init_engine_tables();
-    int16_t const depth = conf.depth;
-    bool const ponder = conf.ponder;
-    conf.depth = 40;
+TEST_F(xboard_search_thread, a_stop_at_any_moment_ends_the_thread) {
     conf.ponder = true;
-    ASSERT_TRUE(transposition_table.init_if_needed(8));
-    pawn_hash_table.init(1);
     {
         captured_stream out(std::cout);
         xboard_state state;
@@ -315,8 +330,6 @@ TEST(xboard_search_thread, a_stop_at_any_moment_ends_the_thread) {
             thread.stop();
         }
     }
-    conf.depth = depth;
-    conf.ponder = ponder;
 }
 
 // The limits in ms of the "Current move time limit is N ms" lines, in order.
@@ -333,14 +346,7 @@ std::vector<long long> move_time_limits(std::string const& text) {
 // A command that leaves the game as it was (a draw offer) pauses the engine's
 // thinking: the resumed search gets what is left of the move's time, and the
 // move, charged as one search, is no overrun.
-TEST(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
-    test_support::init_engine_tables();
-    int16_t const depth = conf.depth;
-    bool const ponder = conf.ponder;
-    conf.depth = 40;
-    conf.ponder = false;
-    ASSERT_TRUE(transposition_table.init_if_needed(8));
-    pawn_hash_table.init(1);
+TEST_F(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
     // A limit of 1000 ms; a pause of half of it would count as an overrun
     // above the overhead, while the latency of ending a search stays below.
     duration const overhead = duration::milliseconds(290);
@@ -366,8 +372,6 @@ TEST(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
         out_text = out.str();
         err_text = err.str();
     }
-    conf.depth = depth;
-    conf.ponder = ponder;
     std::vector<long long> const limits = move_time_limits(err_text);
     ASSERT_EQ(limits.size(), 2u) << err_text;
     EXPECT_EQ(limits[0], 1000);
