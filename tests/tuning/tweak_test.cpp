@@ -20,13 +20,6 @@ namespace {
 
 using test_position_generator = test_support::scratch_directory;
 
-// Lines ended by their line feed: a line being written does not count yet.
-std::size_t whole_lines(std::string const& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 TEST_F(test_position_generator, missing_directory_is_reported_once_and_writing_resumes_once_it_exists) {
     test_position_file file(test_positions_path);
     testing::internal::CaptureStderr();
@@ -42,6 +35,13 @@ TEST_F(test_position_generator, missing_directory_is_reported_once_and_writing_r
 }
 
 #ifdef SIGKILL
+// Lines ended by their line feed: a line being written does not count yet.
+std::size_t whole_lines(std::string const& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 // The mode never returns: it is stopped from outside, here once it has written
 // a few games, and must leave only whole positions behind.
 TEST_F(test_position_generator, games_append_positions_until_killed) {
