@@ -5,8 +5,9 @@
                    [-- EMULATOR ...]
 
 Every session must end by itself, with status 0, soon after its input ends:
-no crash and no hang. Searches are kept short by a small --depth. Prints the
-seed, so that a failing run can be repeated with --seed.
+no crash and no hang. Searches are kept short by a small --depth, table builds
+by a small --memory. Prints the seed, so that a failing run can be repeated
+with --seed.
 """
 
 import random
@@ -102,7 +103,8 @@ def main():
     for index in range(options.sessions):
         lines = session_lines(rng)
         threads = rng.choice(["1", "2"])
-        command = emulator + [options.binary, "--seed", str(index), "--depth", "3", "--threads", threads, "xboard"]
+        command = emulator + [options.binary, "--seed", str(index), "--memory", "16", "--depth", "3",
+                              "--threads", threads, "xboard"]
         error = run_session(command, lines, rng, 20 * options.timeout_scale + options.start_allowance)
         if error:
             failures += 1
