@@ -30,20 +30,20 @@ short part(uint64_t data, int index) {
 bool pawn_structure_hash_table::init(uint64_t size_mib, std::atomic<bool> const& cancel) {
     uint64_t const mib = std::clamp<uint64_t>(size_mib, 1, UINT64_MAX / slots_per_mib);
     uint64_t const wanted = mib * slots_per_mib;
+    bool replaced = true;
     // A size that could not be had is not tried again at every build: its fallback stays.
-    if (data_ && (size_ == wanted || requested_ == wanted)) {
-        if (!cleared_) cleared_ = clear_table_memory(data_.get(), size_ * sizeof(entry), cancel);
-        return true;
+    if (!data_ || (size_ != wanted && requested_ != wanted)) {
+        requested_ = wanted;
+        replaced = replace_table<entry>(
+            data_ != nullptr, size_, wanted, slots_per_mib, [](uint64_t slots) { return allocate(slots); },
+            [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); });
+        if (!replaced) {
+            logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
+                          << size_ / slots_per_mib << " MB";
+        }
+        cleared_ = false;
     }
-    requested_ = wanted;
-    bool const replaced = replace_table<entry>(
-        data_ != nullptr, size_, wanted, slots_per_mib, [](uint64_t slots) { return allocate(slots); },
-        [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); });
-    if (!replaced) {
-        logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
-                      << size_ / slots_per_mib << " MB";
-    }
-    cleared_ = data_ && clear_table_memory(data_.get(), size_ * sizeof(entry), cancel);
+    if (data_ && !cleared_) cleared_ = clear_table_memory(data_.get(), size_ * sizeof(entry), cancel);
     return replaced;
 }
 

@@ -81,13 +81,13 @@ struct game_snapshot {
 // A timed search that a command paused goes on with what is left of its
 // move's time, not with a new share.
 void resume(xboard_state& state, xboard_thread& thread, search_kind::type kind, move const& best) {
-    if (kind == search_kind::timed && state.mode_ == mode::normal && state.p.c == state.self) {
-        thread.resume(best);
-    } else if (kind == search_kind::unlimited &&
-               (state.mode_ == mode::analyze ||
-                (state.mode_ == mode::normal && conf.ponder && state.p.c != state.self))) {
-        thread.resume(best);
-    }
+    bool const still_thinking =
+        kind == search_kind::timed && state.mode_ == mode::normal && state.p.c == state.self;
+    bool const still_pondering_or_analysing =
+        kind == search_kind::unlimited &&
+        (state.mode_ == mode::analyze ||
+         (state.mode_ == mode::normal && conf.ponder && state.p.c != state.self));
+    if (still_thinking || still_pondering_or_analysing) thread.resume(best);
 }
 
 struct session {
