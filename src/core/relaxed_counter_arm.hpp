@@ -20,6 +20,10 @@ class relaxed_counter {
 public:
     static constexpr unsigned int high_shift = 24;
 
+    relaxed_counter() = default;
+    // Starts at `count` (below 2^56) with the words as counting up to it leaves them.
+    explicit relaxed_counter(uint64_t count) : low_(static_cast<uint32_t>(count)), high_(high_word(count)) {}
+
     void increment() {
         uint32_t const low = low_.load(std::memory_order_relaxed) + 1;
         low_.store(low, std::memory_order_relaxed);

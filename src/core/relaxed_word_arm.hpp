@@ -18,10 +18,11 @@
 // whose key agrees with the probed one in the checked low bits. The high halves (the table's value,
 // bound and move target; the pawn cache's end-game scores and passed pawns on ranks 5 to 8) still
 // come from the probed position but for a chance of one in 2^32; the low halves (depth, age, static
-// evaluation and the move's piece and source; the middle-game scores and passed pawns on ranks 1 to
-// 4) may not. The pawn cache stores the same data for the same structure, and table moves are
-// checked before they are played. Such a mixture needs two threads on one entry within a few stores
-// of each other: on a one-core ARMv5 a thread switch inside that window.
+// evaluation and the move's flags, piece and source; the middle-game scores and passed pawns on ranks
+// 1 to 4) may not. The pawn cache stores the same data for the same structure, and a table move is
+// checked, its shape included, before it is played or enters a variation. Such a mixture needs two
+// threads on one entry within a few stores of each other: on a one-core ARMv5 a thread switch inside
+// that window.
 
 // Byte order decides which half of the word each address holds.
 static_assert(std::endian::native == std::endian::little);

@@ -1,7 +1,6 @@
 #include "core/util.hpp"
 
 #include "core/eval_values.hpp"
-#include "core/magic.hpp"
 #include "core/moves.hpp"
 #include "core/moves_common.hpp"
 #include "core/tables.hpp"
@@ -116,6 +115,10 @@ void apply_move(position& p, move const& m) {
 
 namespace {
 
+// The fields of a move from the table need not belong together: a torn entry can pair one store's
+// flags, piece and source with another store's target. So each check below also makes sure that the
+// move has a shape its piece can make from its source.
+
 bool castling_valid(position const& p, move const& m, check_map const& check) {
     color::type const c = p.c;
     unsigned int const home = c == color::white ? 4 : 60;
@@ -123,12 +126,16 @@ bool castling_valid(position const& p, move const& m, check_map const& check) {
     if (check.check || source != home) {
         return false;
     }
+    bool const queen_side = m.target == home - 2;
+    if (!queen_side && m.target != home + 2) {
+        return false;
+    }
     bitboard const& own = p.bitboards[c];
     uint64_t const occupancy = p.occupancy();
     auto safe = [&](unsigned int square) {
         return !detect_check(p, c, static_cast<unsigned char>(square), static_cast<unsigned char>(source));
     };
-    if ((m.target & 7) == 2) {
+    if (queen_side) {
         return (p.castle[c] & castles::queenside) && (own.b[pieces::rook] & bit(source - 4)) &&
                !(occupancy & (bit(source - 1) | bit(source - 2) | bit(source - 3))) && safe(source - 1) &&
                safe(source - 2);
@@ -138,20 +145,27 @@ bool castling_valid(position const& p, move const& m, check_map const& check) {
 }
 
 bool king_move_valid(position const& p, move const& m, check_map const& check) {
+    if (m.flags != 0 && m.flags != move_flags::castle) {
+        return false;
+    }
+    if (m.flags == 0 && !(possible_king_moves[m.source] & bit(m.target))) {
+        return false;
+    }
     if (get_piece_on_square(p, p.other(), m.target) != m.captured_piece) {
         return false;
     }
     if (possible_king_moves[p.king_pos[p.other()]] & bit(m.target)) {
         return false;
     }
-    if ((m.flags & move_flags::castle) && !castling_valid(p, m, check)) {
+    if (m.flags == move_flags::castle && !castling_valid(p, m, check)) {
         return false;
     }
     return !detect_check(p, p.c, m.target, m.source);
 }
 
 bool en_passant_valid(position const& p, move const& m, check_map const& check) {
-    if (m.piece != pieces::pawn || m.captured_piece != pieces::pawn || m.target != p.can_en_passant) {
+    if (m.captured_piece != pieces::pawn || !p.can_en_passant || m.target != p.can_en_passant ||
+        !(pawn_control[p.c][m.source] & bit(m.target))) {
         return false;
     }
     unsigned int const victim = (m.source & 0x38) | (m.target & 7);
@@ -161,11 +175,43 @@ bool en_passant_valid(position const& p, move const& m, check_map const& check) 
     return movegen::en_passant_legal(p, check, m.source, m.target, victim);
 }
 
+// A pawn promotes exactly when it reaches the last rank, and then to a knight, bishop, rook or queen.
+bool promotion_fits(color::type c, move const& m) {
+    bool const last_rank = (m.target >> 3) == (c == color::white ? 7U : 0U);
+    pieces::type const promotion = m.promotion();
+    return last_rank ? promotion >= pieces::knight && promotion <= pieces::queen : promotion == pieces::none;
+}
+
+// One step forward onto an empty square, two from the start rank over an empty one with the
+// double-step flag, or a capture one step diagonally forward.
+bool pawn_move_valid(position const& p, move const& m, check_map const& check) {
+    if (m.flags == move_flags::enpassant) {
+        return en_passant_valid(p, m, check);
+    }
+    color::type const c = p.c;
+    if (get_piece_on_square(p, p.other(), m.target) != m.captured_piece ||
+        !legal_by_check_map(check, m.source, m.target) || !promotion_fits(c, m)) {
+        return false;
+    }
+    unsigned char const kind = m.flags & static_cast<unsigned char>(~move_flags::promotion_mask);
+    if (m.captured_piece != pieces::none) {
+        return kind == 0 && (pawn_control[c][m.source] & bit(m.target));
+    }
+    int const forward = c == color::white ? 8 : -8;
+    int const step = static_cast<int>(m.target) - static_cast<int>(m.source);
+    if (kind == move_flags::pawn_double_move) {
+        auto const passed = static_cast<unsigned int>(m.source + forward);
+        return step == 2 * forward && (pawn_double_move[c] & bit(passed)) && !(p.occupancy() & bit(passed));
+    }
+    return kind == 0 && step == forward;
+}
+
 }  // namespace
 
 bool do_is_valid_move(position const& p, move const& m, check_map const& check) {
     color::type const c = p.c;
-    if (get_piece_on_square(p, c, m.source) != m.piece || (p.bitboards[c].b[0] & bit(m.target))) {
+    if (m.piece == pieces::none || get_piece_on_square(p, c, m.source) != m.piece ||
+        (p.bitboards[c].b[0] & bit(m.target))) {
         return false;
     }
     if (m.piece == pieces::king) {
@@ -174,35 +220,15 @@ bool do_is_valid_move(position const& p, move const& m, check_map const& check) 
     if (check.multiple) {
         return false;
     }
-    if (m.flags & move_flags::enpassant) {
-        return en_passant_valid(p, m, check);
+    if (m.piece == pieces::pawn) {
+        return pawn_move_valid(p, m, check);
     }
-    if (get_piece_on_square(p, p.other(), m.target) != m.captured_piece ||
+    // Only pawns and kings carry flags.
+    if (m.flags != 0 || get_piece_on_square(p, p.other(), m.target) != m.captured_piece ||
         !legal_by_check_map(check, m.source, m.target)) {
         return false;
     }
-    uint64_t const occupancy = p.occupancy();
-    switch (m.piece) {
-        case pieces::bishop:
-            return (bishop_magic(m.source, occupancy) & bit(m.target)) != 0;
-        case pieces::rook:
-            return (rook_magic(m.source, occupancy) & bit(m.target)) != 0;
-        case pieces::queen:
-            return ((rook_magic(m.source, occupancy) | bishop_magic(m.source, occupancy)) & bit(m.target)) !=
-                   0;
-        case pieces::pawn:
-            // A table move of another position may be the other colour's pawn move: never backwards.
-            if ((c == color::white) != (m.target > m.source)) {
-                return false;
-            }
-            if (m.flags & move_flags::pawn_double_move) {
-                unsigned int const passed = c == color::white ? m.source + 8U : m.source - 8U;
-                return !(occupancy & bit(passed));
-            }
-            return true;
-        default:
-            return true;
-    }
+    return (movegen::piece_attacks(m.piece, m.source, p.occupancy()) & bit(m.target)) != 0;
 }
 
 bool is_valid_move(position const& p, move const& m, check_map const& check) {

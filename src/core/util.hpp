@@ -13,7 +13,9 @@
 void apply_move(position& p, move const& m);
 
 // Whether a move from elsewhere (killer, hash table) is legal in p, without
-// generating moves. `check` must be p's check map and m not the empty move.
+// generating moves. `check` must be p's check map. The move's fields need not
+// belong together (a torn table entry): one that its piece cannot make, or
+// with flags that do not fit it, is refused, so is one without a piece.
 bool do_is_valid_move(position const& p, move const& m, check_map const& check);
 bool is_valid_move(position const& p, move const& m, check_map const& check);
 

@@ -229,7 +229,13 @@ short step(int depth, int ply, context& ctx, position& p, uint64_t hash, check_m
         transposition_table.lookup(hash, static_cast<unsigned short>(depth), static_cast<unsigned char>(ply),
                                    alpha, beta, tt_value, tt_move, full_eval);
     if (found == score_type::exact) {
-        ctx.pv_pool.set_pv_move(pv, tt_move);
+        // The entry may be torn or another position's: its move enters the variation, which is
+        // printed and replayed, only when it is legal here.
+        if (!tt_move.empty() && is_valid_move(p, tt_move, check)) {
+            ctx.pv_pool.set_pv_move(pv, tt_move);
+        } else {
+            ctx.pv_pool.clear_pv_move(pv);
+        }
         return tt_value;
     }
     if (found != score_type::none && !pv_node) return tt_value;

@@ -107,6 +107,9 @@ public:
     uint64_t size() const { return size_; }
 
 private:
+    // Tests reach single entries through it, to leave what only torn writes leave.
+    friend struct hash_entry_access;
+
     // Both words aligned for relaxed atomic access (core/relaxed_word.hpp).
     struct entry {
         alignas(8) uint64_t v;

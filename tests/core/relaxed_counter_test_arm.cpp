@@ -47,4 +47,17 @@ TEST(relaxed_counter, counts_on_through_a_carry_into_the_high_word) {
     EXPECT_EQ(counter.value(), 1u);
 }
 
+// Started near 2^31, 2^32 and 2^56, a counter counts on past them. A reader tolerates a high word
+// up to 2^31 counts behind, so a high word that increments never update shows first where it must
+// wrap itself: at 2^56 the count would come out 2^56 too high.
+TEST(relaxed_counter, counts_on_from_a_start_past_2_31_2_32_and_the_wrap_at_2_56) {
+    uint64_t const starts[] = {(1ULL << 31) - 3, (1ULL << 32) - 3, (1ULL << 56) - 3};
+    for (uint64_t start : starts) {
+        relaxed_counter counter(start);
+        EXPECT_EQ(counter.value(), start);
+        for (int i = 0; i < 6; ++i) counter.increment();
+        EXPECT_EQ(counter.value(), (start + 6) & ((1ULL << 56) - 1)) << "from " << start;
+    }
+}
+
 }  // namespace

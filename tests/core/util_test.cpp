@@ -203,6 +203,62 @@ TEST_F(move_validation, stored_moves_checked_against_the_position) {
     }
 }
 
+// A table entry torn between two stores can pair the flags, piece and source of one move with the
+// target and captured piece of another. No such mixture may pass as legal: each of these moves has
+// a piece on its source and a target it may enter, but a shape that its piece cannot make there.
+TEST_F(move_validation, moves_of_a_shape_their_piece_cannot_make_are_refused) {
+    constexpr char const* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+    constexpr char const* kings = "4k3/8/8/8/8/8/8/4K3 w - -";
+    auto promotion = [](pieces::type piece) {
+        return static_cast<unsigned char>(piece << move_flags::promotion_shift);
+    };
+    struct shape_case {
+        char const* what;
+        char const* fen;
+        char const* from;
+        char const* to;
+        unsigned char flags;
+    } const cases[] = {
+        {"a knight's leap to no knight square", start, "g1", "e4", 0},
+        {"a pawn's diagonal step onto an empty square", start, "e2", "f3", 0},
+        {"a pawn's capture from afar without promoting", start, "e2", "d8", 0},
+        {"a king's leap", kings, "e1", "h5", 0},
+        {"the castling flag on a king step", "4k3/8/8/8/8/8/8/4K2R w K -", "e1", "e2", move_flags::castle},
+        {"the castling flag on a king leap to the wrong square", "4k3/8/8/8/8/8/8/4K2R w K -", "e1", "b1",
+         move_flags::castle},
+        {"the castling flag on a rook move", "4k3/8/8/8/8/8/8/R3K3 w Q -", "a1", "a5", move_flags::castle},
+        {"the double-step flag on a king step", kings, "e1", "e2", move_flags::pawn_double_move},
+        {"a move without a piece", kings, "a3", "a4", 0},
+        {"a pawn taking straight ahead", "4k3/8/8/4p3/4P3/8/8/4K3 w - -", "e4", "e5", 0},
+        {"a double step without its flag", start, "e2", "e4", 0},
+        {"a single step with the double-step flag", start, "e2", "e3", move_flags::pawn_double_move},
+        {"a double step from beyond the start rank", "4k3/8/8/8/8/4P3/8/4K3 w - -", "e3", "e5",
+         move_flags::pawn_double_move},
+        {"black: a double step from beyond the start rank", "4k3/8/4p3/8/8/8/8/4K3 b - -", "e6", "e4",
+         move_flags::pawn_double_move},
+        {"a promotion short of the last rank", start, "e2", "e3", promotion(pieces::queen)},
+        {"a step onto the last rank without promoting", "4k3/6P1/8/8/8/8/8/4K3 w - -", "g7", "g8", 0},
+        {"a capture onto the last rank without promoting", "4k2r/6P1/8/8/8/8/8/4K3 w - -", "g7", "h8", 0},
+        {"a promotion to a king", "4k3/6P1/8/8/8/8/8/4K3 w - -", "g7", "g8", promotion(pieces::king)},
+        {"a promotion to a pawn", "4k3/6P1/8/8/8/8/8/4K3 w - -", "g7", "g8", promotion(pieces::pawn)},
+        {"black: a promotion short of the last rank", "4k3/8/8/8/8/2p5/8/4K3 b - -", "c3", "c2",
+         promotion(pieces::queen)},
+        {"black: a step onto the last rank without promoting", "4k3/8/8/8/8/8/2p5/4K3 b - -", "c2", "c1", 0},
+        {"en passant from a distant file", "4k3/8/8/P2pP3/8/8/8/4K3 w - d6", "a5", "d6",
+         move_flags::enpassant},
+        {"en passant onto another square", "4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5", "f6",
+         move_flags::enpassant},
+    };
+    for (auto const& c : cases) {
+        position const p = from_fen(c.fen);
+        move const m = make_move(p, c.from, c.to, c.flags);
+        check_map const check(p);
+        EXPECT_FALSE(do_is_valid_move(p, m, check)) << c.what;
+        EXPECT_FALSE(is_valid_move(p, m, check)) << c.what;
+        EXPECT_FALSE(validate_move(p, m)) << c.what;
+    }
+}
+
 // A stored en-passant capture is refused when the captured pawn was all that
 // shielded the king from an enemy bishop or queen.
 TEST_F(move_validation, en_passant_that_opens_a_diagonal) {
