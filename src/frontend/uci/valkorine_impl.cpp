@@ -93,10 +93,12 @@ private:
     bool prepare_tables(unsigned int memory);
     // Ends the requested search as soon as it can. Under the engine mutex.
     void stop_search(scoped_lock& lock);
-    // Answers from the book; true when it did. Under the engine mutex.
-    bool do_book_move();
-    // Answers an expected recapture at once; true when it did. Under the engine mutex.
-    bool do_predicted_move();
+    // A move from the book, or else the expected recapture; none when the position needs a
+    // search. Under the engine mutex.
+    move move_without_search();
+    move book_move();
+    move predicted_move();
+    void answer_without_search(scoped_lock& lock, move const& m);
     // Hands the current position to the engine thread. Under the engine mutex.
     void start_search(scoped_lock& lock);
     void search_once(scoped_lock& lock);
@@ -113,6 +115,8 @@ private:
     bool running_ = true;
     // A search was requested and its "bestmove" is not written yet.
     bool searching_ = false;
+    // The answer to the requested "go" when it needs no search; empty when it does.
+    std::string answer_without_search_;
     // The requested search is "go infinite".
     bool endless_search_ = false;
     // When the requested search's "go" was read: its time counts from then.
@@ -170,7 +174,12 @@ void valkorine_uci::impl::onRun() {
         // A GUI that sends "go" without "isready" gets its tables built here.
         bool const have_table = build_tables(lock);
         if (searching_) {
-            if (have_table) search_once(lock);
+            if (!answer_without_search_.empty()) {
+                gui_interface_->tell_best_move(answer_without_search_);
+                answer_without_search_.clear();
+            } else if (have_table) {
+                search_once(lock);
+            }
             searching_ = false;
         }
         done_cond_.signal(lock);
@@ -406,8 +415,23 @@ void valkorine_uci::impl::calculate(calculate_mode::type mode, position_time con
         times_.set_infinite_time();
     } else {
         times_.update(t, pos_.c == color::white, half_moves_played_);
-        if (do_book_move() || do_predicted_move()) return;
+        move const m = move_without_search();
+        if (m.piece != pieces::none) {
+            answer_without_search(lock, m);
+            return;
+        }
     }
+    start_search(lock);
+}
+
+// Written at once, unless an "isready" sent before this "go" still waits for its tables: its
+// "readyok" comes first, and the engine thread writes the move after it.
+void valkorine_uci::impl::answer_without_search(scoped_lock& lock, move const& m) {
+    if (ready_requests_ == 0 || !spawned()) {
+        gui_interface_->tell_best_move(move_to_long_algebraic(m));
+        return;
+    }
+    answer_without_search_ = move_to_long_algebraic(m);
     start_search(lock);
 }
 
@@ -418,23 +442,25 @@ void valkorine_uci::impl::start_search(scoped_lock& lock) {
     calc_cond_.signal(lock);
 }
 
-bool valkorine_uci::impl::do_book_move() {
-    if (!conf.use_book || !book_.is_open() || half_moves_played_ > last_book_half_move || !started_from_root_)
-        return false;
-    std::vector<book_entry> const entries = book_.get_entries(pos_);
-    std::size_t const candidates = count_book_candidates(entries);
-    if (candidates == 0) return false;
-    book_entry const& chosen = entries[get_random_unsigned_long_long() % candidates];
-    gui_interface_->tell_best_move(move_to_long_algebraic(chosen.m));
-    return true;
+move valkorine_uci::impl::move_without_search() {
+    move const from_book = book_move();
+    return from_book.piece != pieces::none ? from_book : predicted_move();
 }
 
-bool valkorine_uci::impl::do_predicted_move() {
+move valkorine_uci::impl::book_move() {
+    if (!conf.use_book || !book_.is_open() || half_moves_played_ > last_book_half_move || !started_from_root_)
+        return move{};
+    std::vector<book_entry> const entries = book_.get_entries(pos_);
+    std::size_t const candidates = count_book_candidates(entries);
+    if (candidates == 0) return move{};
+    return entries[get_random_unsigned_long_long() % candidates].m;
+}
+
+move valkorine_uci::impl::predicted_move() {
     move const m = pv_move_picker_.can_use_move_from_pv(pos_);
     // The prediction is keyed by hash only: play it only when it is legal here.
-    if (m.piece == pieces::none || !validate_move(pos_, m)) return false;
-    gui_interface_->tell_best_move(move_to_long_algebraic(m));
-    return true;
+    if (m.piece == pieces::none || !validate_move(pos_, m)) return move{};
+    return m;
 }
 
 void valkorine_uci::impl::set_hash_size(unsigned long long megabytes) {
