@@ -200,7 +200,7 @@ bool valkorine_uci::impl::build_tables(scoped_lock& lock) {
             while (!build_done_) wait_for_build(lock);
             builder_.join();
         } else {
-            // Without a thread to build on, the build runs here and the clock waits.
+            // Without a thread to build on, the build runs here, and a timed move waits for all of it.
             lock.unlock();
             bool const have_table = prepare_tables(build_memory_);
             lock.lock();
