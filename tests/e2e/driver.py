@@ -24,8 +24,8 @@ order and then checks the exit status and what is left. Lines, one step each:
                                   tests/tools/valkorine_make_book); a case with book
                                   lines runs a copy of the binary that sits beside the
                                   book it describes, in the working directory
-    check: moves                  after the end, every "go" whose position has a
-                                  legal move got one "bestmove" with a legal move,
+    check: moves                  after the end, every "go" got one "bestmove" with
+                                  a legal move ("(none)" where there is none),
                                   and every info line's pv is a legal line (runs
                                   --uci-model over what was sent and written)
     send: TEXT                    writes the line TEXT to standard input; standard
@@ -83,6 +83,7 @@ class Case:
         self.files = {}    # name -> [(kind, text)]
         self.nofiles = []
         self.steps = []    # (kind, stream or None, text)
+        self.ends_within = None  # seconds after the last send
 
     def time_limit(self, scale, start_allowance):
         """Seconds the whole case may take: its own time stretched by the scale, and the
@@ -128,6 +129,10 @@ def parse_cases(path):
                 case.check_moves = True
             elif key == "send":
                 case.steps.append(("send", None, value))
+            elif key == "within":
+                case.steps.append(("within", None, float(value)))
+            elif key == "ends within":
+                case.ends_within = float(value)
             elif key in LINE_STEPS:
                 kind, stream = LINE_STEPS[key]
                 case.steps.append((kind, stream, value))
@@ -166,12 +171,14 @@ class Session:
         self.queues = {"stdout": queue.Queue(), "stderr": queue.Queue()}
         self.seen = {"stdout": [], "stderr": []}
         self.ended = {"stdout": False, "stderr": False}
+        self.last_send = time.monotonic()
         self.threads = [threading.Thread(target=reader, args=(getattr(self.proc, name), self.queues[name]), daemon=True)
                         for name in ("stdout", "stderr")]
         for thread in self.threads:
             thread.start()
 
     def send(self, text):
+        self.last_send = time.monotonic()
         try:
             self.proc.stdin.write((text + "\n").encode("utf-8"))
             self.proc.stdin.flush()
@@ -184,14 +191,18 @@ class Session:
         except BrokenPipeError:
             pass
 
-    def next_line(self, stream):
-        """The next line of the stream, or None at its end."""
+    def next_line(self, stream, by=None):
+        """The next line of the stream, or None at its end; by: a time.monotonic() sooner than
+        the case's deadline by which it must have come."""
         if self.ended[stream]:
             return None
-        remaining = self.deadline - time.monotonic()
+        remaining = (self.deadline if by is None else min(by, self.deadline)) - time.monotonic()
         try:
             line = self.queues[stream].get(timeout=max(remaining, 0.001))
         except queue.Empty:
+            if by is not None and by < self.deadline:
+                raise CaseError("no line on %s within %g s of the last send"
+                                % (stream, round(by - self.last_send, 3)))
             raise CaseError("timed out waiting for a line on %s" % stream)
         if line is None:
             self.ended[stream] = True
@@ -199,14 +210,18 @@ class Session:
             self.seen[stream].append(line)
         return line
 
-    def finish(self):
-        """Waits for the exit; returns the status."""
+    def finish(self, by=None):
+        """Waits for the exit; returns the status. by: as for next_line."""
         self.close_input()
+        end = self.deadline if by is None else min(by, self.deadline)
         try:
-            status = self.proc.wait(timeout=max(self.deadline - time.monotonic(), 0.001))
+            status = self.proc.wait(timeout=max(end - time.monotonic(), 0.001))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+            if by is not None and by < self.deadline:
+                raise CaseError("the program did not end within %g s of the last send"
+                                % round(by - self.last_send, 3))
             raise CaseError("timed out waiting for the program to end")
         for thread in self.threads:
             thread.join()
@@ -218,9 +233,9 @@ class Session:
             self.proc.wait()
 
 
-def expect_line(session, kind, stream, text):
+def expect_line(session, kind, stream, text, by=None):
     while True:
-        line = session.next_line(stream)
+        line = session.next_line(stream, by)
         if line is None:
             raise CaseError("%s ended; expected %s %r" % (stream, kind, text))
         if kind == "exact":
@@ -290,7 +305,7 @@ def check_moves(case, session, cwd, uci_model, emulator, deadline):
         raise CaseError("moves: %s" % complaint)
 
 
-def run_case(case, binary, emulator, deadline, make_book, uci_model):
+def run_case(case, binary, emulator, deadline, make_book, uci_model, scale=1.0):
     """Runs the case within the deadline; returns None when it passes, else the error."""
     with tempfile.TemporaryDirectory(prefix="valkorine-e2e-") as cwd:
         for name, text in case.create:
@@ -309,14 +324,20 @@ def run_case(case, binary, emulator, deadline, make_book, uci_model):
             last_send = sends[-1] if sends else -1
             if last_send < 0:
                 session.close_input()
+            within = None
             for index, (kind, stream, text) in enumerate(case.steps):
                 if kind == "send":
                     session.send(text)
                     if index == last_send:
                         session.close_input()
+                elif kind == "within":
+                    within = text * scale
                 else:
-                    expect_line(session, kind, stream, text)
-            status = session.finish()
+                    by = None if within is None else session.last_send + within
+                    expect_line(session, kind, stream, text, by)
+                    within = None
+            ends_by = None if case.ends_within is None else session.last_send + case.ends_within * scale
+            status = session.finish(ends_by)
             for stream in ("stdout", "stderr"):
                 if stream in case.more:
                     while session.next_line(stream) is not None:
@@ -355,7 +376,8 @@ def main():
              if case.edition is None or case.edition == options.edition]
     for case in cases:
         deadline = time.monotonic() + case.time_limit(options.timeout_scale, options.start_allowance)
-        error = run_case(case, binary, emulator, deadline, make_book, uci_model)
+        error = run_case(case, binary, emulator, deadline, make_book, uci_model,
+                         options.timeout_scale)
         if error:
             failures += 1
             print("FAIL %s (%s:%d): %s" % (case.name, options.case_file, case.line_no, error))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks how driver.py limits a case when the emulator in front of the program
-is slow to start it. The program and the emulator are small shell scripts, so
-no build is needed."""
+is slow to start it, and how it times a case's answers. The program and the
+emulator are small shell scripts, so no build is needed."""
 
 import os
 import stat
@@ -30,6 +30,25 @@ exec "$@"
 """
 
 
+# Reads one line, answers a second later and ends a second after that.
+SLOW_ANSWER = """\
+read line
+sleep 1
+echo "got $line"
+sleep 1
+"""
+
+TIMED_CASE = """\
+case: answers in time
+send: ping
+within: %s
+out: got ping
+ends within: %s
+"""
+
+NO_EMULATOR = 'exec "$@"\n'
+
+
 class DriverTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix="valkorine-driver-test-")
@@ -48,6 +67,11 @@ class DriverTest(unittest.TestCase):
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
         return path
 
+    def run_timed_case(self, answer_within, end_within, scale="1"):
+        self.case_file = self.write("timed.case", TIMED_CASE % (answer_within, end_within))
+        self.program = self.write_script("program.sh", SLOW_ANSWER)
+        return self.run_driver(NO_EMULATOR, ["--timeout-scale", scale])
+
     def run_driver(self, emulator_script, options):
         emulator = self.write_script("emulator.sh", emulator_script)
         return subprocess.run([sys.executable, DRIVER, "--binary", self.program] + options
@@ -61,6 +85,24 @@ class DriverTest(unittest.TestCase):
 
     def test_start_allowance_covers_a_slow_start(self):
         result = self.run_driver(SLOW_START, ["--timeout-scale", "0.1", "--start-allowance", "60"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_answers_and_end_in_time_pass(self):
+        result = self.run_timed_case("10", "20")
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_late_answer_fails(self):
+        result = self.run_timed_case("0.3", "20")
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("no line on stdout within 0.3 s of the last send", result.stdout)
+
+    def test_a_late_end_fails(self):
+        result = self.run_timed_case("10", "0.3")
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("did not end within 0.3 s of the last send", result.stdout)
+
+    def test_the_time_scale_stretches_both(self):
+        result = self.run_timed_case("0.3", "0.3", scale="20")
         self.assertEqual(result.returncode, 0, result.stdout)
 
 

@@ -28,7 +28,7 @@ def parse(description, argv, add_options):
 
 def uci_model_complaint(emulator, uci_model, by_word, sent, written, workdir, timeout=None):
     """Runs the UCI session model over the bytes sent to the engine and written by it: every "go"
-    whose position has a legal move got one legal "bestmove", and every pv is a legal line.
+    got one "bestmove", a legal move or "(none)" where there is none, and every pv is a legal line.
     Returns the model's complaint, or None when the session holds; the model gets timeout
     seconds (None: no limit)."""
     input_file = os.path.join(workdir, "model-input.txt")

@@ -9,8 +9,8 @@ mix of good, bad and mangled commands with short random pauses (so that
 commands meet running searches), and ends with "quit" or the end of input.
 The engine must end by itself in time with status 0, write only well-formed
 protocol lines on standard output, and, by the session model
-(valkorine_uci_model), answer every "go" whose position has a legal move with
-one legal "bestmove" and report only legal principal variations. A failing
+(valkorine_uci_model), answer every "go" with one "bestmove": a legal move, or
+"(none)" when its position has none; and report only legal principal variations. A failing
 session prints its seed and its input, so it can be replayed.
 """
 
@@ -45,7 +45,7 @@ PROTOCOL_LINE = re.compile(
     r"id name Valkorine( QX)?|id author Orvandell|option name (Hash|Threads|OwnBook) .*|uciok|readyok|"
     r"info depth \d+ seldepth \d+ nodes \d+ score (cp|mate) -?\d+ time \d+ (nps \d+ )?"
     r"pv ([a-h][1-8][a-h][1-8][nbrq]? )* |"
-    r"bestmove [a-h][1-8][a-h][1-8][nbrq]?|"
+    r"bestmove ([a-h][1-8][a-h][1-8][nbrq]?|\(none\))|"
     # A stalemated root with Black to move: the search's empty line.
     r"")
 

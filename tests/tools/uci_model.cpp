@@ -7,11 +7,11 @@
 // on standard output. "word": the engine was started with the command word
 // "uci"; "line": it read the first line ("uci") itself. The input goes
 // through the protocol's own reader into a plain model of the engine's game
-// (set position, play moves, note each "go"). Then every "go" whose position
-// has a legal move must have exactly one "bestmove", in order, with a legal
-// move, and the principal variation of every info line before it must be a
-// legal line from that position. Exits with 0, or 1 after naming each fault
-// on standard error.
+// (set position, play moves, note each "go"). Then every "go" must have
+// exactly one "bestmove", in order: a legal move, or "(none)" when its
+// position has no legal move; and the principal variation of every info line
+// before it must be a legal line from that position. Exits with 0, or 1 after
+// naming each fault on standard error.
 
 #include <fstream>
 #include <iostream>
@@ -54,6 +54,11 @@ bool find_move(position const& p, std::string const& text, move& found) {
         }
     }
     return false;
+}
+
+bool find_move_text(position const& p, std::string const& text) {
+    move found{};
+    return find_move(p, text, found);
 }
 
 // The game as the engine should hold it: only what decides the positions.
@@ -126,7 +131,6 @@ public:
     }
 
     int finish() {
-        skip_searches_without_moves();
         if (next_ != searches_.size()) fault("no bestmove for go number " + std::to_string(next_ + 1));
         return faults_ == 0 ? 0 : 1;
     }
@@ -137,13 +141,7 @@ private:
         logger::err() << what;
     }
 
-    // A root without a legal move is answered with nothing.
-    void skip_searches_without_moves() {
-        while (next_ < searches_.size() && !has_legal_move(searches_[next_])) ++next_;
-    }
-
     position const* current(std::string const& text) {
-        skip_searches_without_moves();
         if (next_ < searches_.size()) return &searches_[next_];
         fault("no go for: " + text);
         return nullptr;
@@ -166,8 +164,10 @@ private:
         if (!root) return;
         ++next_;
         std::vector<std::string> const words = tokenize(text);
-        move m{};
-        if (words.size() != 2 || !find_move(*root, words[1], m)) fault("illegal: " + text);
+        // A root without a legal move is answered with "(none)", and only such a root.
+        bool const answered = words.size() == 2 && (has_legal_move(*root) ? find_move_text(*root, words[1])
+                                                                          : words[1] == "(none)");
+        if (!answered) fault("illegal: " + text);
     }
 
     std::vector<position> searches_;

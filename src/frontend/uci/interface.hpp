@@ -17,9 +17,13 @@ namespace calculate_mode {
 enum type { normal = 0, infinite = 1 };
 }
 
-// Clock values of one "go" command, all zero unless the command gives them.
+// Clock values of one "go" command, all zero unless the command gives them,
+// and when the command was read: the move's time counts from then. The
+// protocol makes this object right after reading the line, so by default it
+// holds the moment it was made.
 class position_time {
 public:
+    timestamp received() const { return received_; }
     duration white_left() const { return white_left_; }
     duration black_left() const { return black_left_; }
     duration white_increment() const { return white_inc_; }
@@ -33,6 +37,7 @@ public:
     void set_black_increment(duration const& d) { black_inc_ = d; }
     void set_movetime(duration const& d) { movetime_ = d; }
     void set_moves_to_go(unsigned long long n) { moves_to_go_ = n; }
+    void set_received(timestamp const& t) { received_ = t; }
 
 private:
     duration white_left_;
@@ -41,6 +46,7 @@ private:
     duration black_inc_;
     duration movetime_;
     unsigned long long moves_to_go_ = 0;
+    timestamp received_;
 };
 
 // What the engine calls to talk to the GUI. tell_best_move, tell_info and

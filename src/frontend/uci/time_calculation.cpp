@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "core/logger.hpp"
+#include "frontend/clock_reserve.hpp"
 
 namespace valkorine::uci {
 
 namespace {
-
-duration const min_time_limit = duration::milliseconds(10);
 
 // Moves left to plan the clock for: 40 at the start, 20 from the fortieth
 // half-move on, fewer when the GUI says the time control comes sooner.
@@ -29,30 +28,32 @@ void time_calculation::set_infinite_time() {
 }
 
 void time_calculation::update(position_time const& t, bool is_white, int half_moves) {
-    bool const fixed = !t.movetime().empty();
-    if (fixed) {
-        time_limit_ = t.movetime();
-    } else {
-        duration const own_clock = is_white ? t.white_left() : t.black_left();
-        duration const increment = is_white ? t.white_increment() : t.black_increment();
-        time_remaining_ = own_clock;
-        if (bonus_time_ > own_clock) bonus_time_.clear();
-        time_limit_ = (own_clock - bonus_time_) / moves_to_plan(t, half_moves) + bonus_time_;
-        if (!increment.empty() && time_limit_ + increment < own_clock) time_limit_ += increment;
+    auto const less_overhead = [this](duration const& share) {
+        return share > internal_overhead_ ? share - internal_overhead_ : duration();
+    };
+    if (!t.movetime().empty()) {
+        // A fixed move time is the deadline as well: whatever the clock fields
+        // held before (zero, an old clock, infinity after "go infinite") says
+        // nothing about this move.
+        time_limit_ = std::max(less_overhead(t.movetime()), min_time_limit());
+        time_remaining_ = time_limit_;
+        return;
     }
-    if (time_limit_ > internal_overhead_) {
-        time_limit_ -= internal_overhead_;
-    } else {
-        time_limit_.clear();
-    }
-    if (time_limit_ < min_time_limit) time_limit_ = min_time_limit;
-    // A fixed move time is the deadline as well: whatever the clock fields held
-    // before (zero, an old clock, infinity after "go infinite") says nothing
-    // about this move.
-    if (fixed) time_remaining_ = time_limit_;
+    duration const own_clock = is_white ? t.white_left() : t.black_left();
+    duration const increment = is_white ? t.white_increment() : t.black_increment();
+    if (bonus_time_ > own_clock) bonus_time_.clear();
+    duration plan = (own_clock - bonus_time_) / moves_to_plan(t, half_moves) + bonus_time_;
+    if (!increment.empty() && plan + increment < own_clock) plan += increment;
+    // The last move before a time control plans the whole clock: neither the
+    // plan nor the extra time that a change of mind earns may run into the
+    // reserve that the GUI's own delays eat.
+    duration const spendable = spendable_time(own_clock, internal_overhead_);
+    time_limit_ = std::max(std::min(less_overhead(plan), spendable), min_time_limit());
+    time_remaining_ = std::max(spendable, min_time_limit());
 }
 
-void time_calculation::after_move_update(duration const& elapsed, duration const& used_extra_time) {
+void time_calculation::after_move_update(duration const& elapsed, duration const& used_extra_time,
+                                         duration const& waited) {
     // A wall clock set back during the search must not make the limit of an
     // infinite search overflow.
     duration const spent = elapsed.negative() ? duration() : elapsed;
@@ -60,7 +61,11 @@ void time_calculation::after_move_update(duration const& elapsed, duration const
         bonus_time_ = (time_limit_ - spent) / 2;
     } else {
         bonus_time_.clear();
-        duration const overrun = spent - time_limit_ - used_extra_time;
+        // Only a search that answers late tells of the engine's reaction time:
+        // a wait for the tables before it started is not an overrun, and the
+        // search stopped itself no earlier than the floor of its limit.
+        duration const own_stop = (waited.negative() ? duration() : waited) + time_limit_after(waited);
+        duration const overrun = spent - own_stop - used_extra_time;
         if (overrun > internal_overhead_) {
             logger::err() << "Updating internal overhead from " << internal_overhead_.milliseconds()
                           << " ms to " << overrun.milliseconds() << " ms ";

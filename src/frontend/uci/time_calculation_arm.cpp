@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "frontend/clock_reserve.hpp"
+
 namespace valkorine::uci {
-
-namespace {
-
-duration const min_time_limit = duration::milliseconds(10);
-
-}  // namespace
 
 // This edition keeps no allowance for its own reaction time: the overhead
 // stays zero and is never taken off a limit.
@@ -20,26 +16,29 @@ void time_calculation::set_infinite_time() {
 }
 
 void time_calculation::update(position_time const& t, bool is_white, int half_moves) {
-    bool const fixed = !t.movetime().empty();
-    if (fixed) {
-        time_limit_ = t.movetime();
-    } else {
-        long long const moves = std::max(20LL, (80 - static_cast<long long>(half_moves)) / 2);
-        duration const own_clock = is_white ? t.white_left() : t.black_left();
-        duration const increment = is_white ? t.white_increment() : t.black_increment();
-        time_remaining_ = own_clock;
-        // The bonus counts even when it is more than the clock holds.
-        time_limit_ = (own_clock - bonus_time_) / moves + bonus_time_;
-        if (!increment.empty() && time_limit_ + increment < own_clock) time_limit_ += increment;
+    if (!t.movetime().empty()) {
+        // A fixed move time is the deadline as well: whatever the clock fields
+        // held before says nothing about this move.
+        time_limit_ = std::max(t.movetime(), min_time_limit());
+        time_remaining_ = time_limit_;
+        return;
     }
-    if (time_limit_ < min_time_limit) time_limit_ = min_time_limit;
-    // A fixed move time is the deadline as well: whatever the clock fields held
-    // before says nothing about this move.
-    if (fixed) time_remaining_ = time_limit_;
+    long long const moves = std::max(20LL, (80 - static_cast<long long>(half_moves)) / 2);
+    duration const own_clock = is_white ? t.white_left() : t.black_left();
+    duration const increment = is_white ? t.white_increment() : t.black_increment();
+    // The bonus counts even when it is more than the clock holds...
+    duration plan = (own_clock - bonus_time_) / moves + bonus_time_;
+    if (!increment.empty() && plan + increment < own_clock) plan += increment;
+    // ... but no plan, and no extra time that a change of mind earns, may run
+    // into the reserve of the clock; without an overhead that is a tenth.
+    duration const spendable = spendable_time(own_clock, internal_overhead_);
+    time_limit_ = std::max(std::min(plan, spendable), min_time_limit());
+    time_remaining_ = std::max(spendable, min_time_limit());
 }
 
-// The search's extra time plays no part here.
-void time_calculation::after_move_update(duration const& elapsed, duration const&) {
+// The search's extra time and the wait before it play no part here: there is
+// no overhead to learn.
+void time_calculation::after_move_update(duration const& elapsed, duration const&, duration const&) {
     // A wall clock set back during the search must not make the limit of an
     // infinite search overflow.
     duration const spent = elapsed.negative() ? duration() : elapsed;

@@ -14,8 +14,9 @@ bool parse_position_move(position const& p, std::string const& word, move& m) {
     return false;
 }
 
-void book_search_time(time_calculation& times, duration const& elapsed, duration const& used_extra_time) {
-    times.after_move_update(elapsed, used_extra_time);
+void book_search_time(time_calculation& times, duration const& elapsed, duration const& used_extra_time,
+                      duration const& waited) {
+    times.after_move_update(elapsed, used_extra_time, waited);
 }
 
 }  // namespace valkorine::uci

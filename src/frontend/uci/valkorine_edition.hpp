@@ -20,9 +20,11 @@ std::string engine_name();
 // legal move is reported on standard error and false returned.
 bool parse_position_move(position const& p, std::string const& word, move& m);
 
-// Books a finished search on the clocks: its wall-clock time and the extra
-// time the search granted itself.
-void book_search_time(time_calculation& times, duration const& elapsed, duration const& used_extra_time);
+// Books a finished search on the clocks: its wall-clock time since its "go"
+// was read, the extra time the search granted itself, and how long of that
+// passed before the search started.
+void book_search_time(time_calculation& times, duration const& elapsed, duration const& used_extra_time,
+                      duration const& waited);
 
 }  // namespace valkorine::uci
 

@@ -14,9 +14,10 @@ bool parse_position_move(position const& p, std::string const& word, move& m) {
     return false;
 }
 
-// Only the wall-clock time of the search is booked; its extra time is not.
-void book_search_time(time_calculation& times, duration const& elapsed, duration const&) {
-    times.after_move_update(elapsed, duration());
+// Only the time since the "go" was read is booked; the extra time and the wait
+// before the search are not, as there is no overhead to learn.
+void book_search_time(time_calculation& times, duration const& elapsed, duration const&, duration const&) {
+    times.after_move_update(elapsed, duration(), duration());
 }
 
 }  // namespace valkorine::uci

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <functional>
+#include <utility>
 
 #include "book/book.hpp"
 #include "core/config.hpp"
@@ -36,6 +38,19 @@ constexpr short protocol_depth = 40;
 // The book is asked only this far into a game that began at the initial position.
 constexpr int last_book_half_move = 29;
 
+// Runs one task on a thread of its own.
+class task_thread final : public thread {
+public:
+    explicit task_thread(std::function<void()> task) : task_(std::move(task)) {}
+    ~task_thread() override { join(); }
+
+protected:
+    void onRun() override { task_(); }
+
+private:
+    std::function<void()> task_;
+};
+
 }  // namespace
 
 class valkorine_uci::impl final : public new_best_move_callback_base, public thread {
@@ -46,8 +61,9 @@ public:
     void on_new_best_move(position const& p, int depth, int selective_depth, int evaluation,
                           unsigned long long nodes, duration const& elapsed, pv_entry const* pv) override;
 
-    // Stops a running search and waits until the engine thread has written its
-    // "bestmove": afterwards the main thread may change what the search reads.
+    // Stops a requested search and waits until the engine thread has written
+    // its "bestmove": afterwards the main thread may change what the search
+    // reads. A build of the tables alone is not waited for.
     void wait_until_idle();
 
     void new_game();
@@ -55,6 +71,7 @@ public:
     void make_moves(std::vector<std::string> const& moves);
     void calculate(calculate_mode::type mode, position_time const& t);
     void prepare();
+    void stop();
     void quit();
     void set_hash_size(unsigned long long megabytes);
     void set_threads(unsigned int count);
@@ -66,18 +83,26 @@ protected:
 
 private:
     void apply_move(move const& m);
-    // Builds or resizes the tables, without the lock, and answers the "isready" requests that
+    // Builds or resizes the tables on the builder thread and answers the "isready" requests that
     // waited for them; false when there is no transposition table to search with. On the engine
-    // thread, under the engine mutex.
+    // thread, under the engine mutex, which it lets go while it waits.
     bool build_tables(scoped_lock& lock);
+    void wait_for_build(scoped_lock& lock);
+    // The builder thread's task.
+    void run_build();
     bool prepare_tables(unsigned int memory);
-    // Answers from the book; true when it did. Under the engine mutex.
-    bool do_book_move();
-    // Answers an expected recapture at once; true when it did. Under the engine mutex.
-    bool do_predicted_move();
+    // Ends the requested search as soon as it can. Under the engine mutex.
+    void stop_search(scoped_lock& lock);
+    // A move from the book, or else the expected recapture; none when the position needs a
+    // search. Under the engine mutex.
+    move move_without_search();
+    move book_move();
+    move predicted_move();
+    void answer_without_search(scoped_lock& lock, move const& m);
     // Hands the current position to the engine thread. Under the engine mutex.
     void start_search(scoped_lock& lock);
     void search_once(scoped_lock& lock);
+    void answer_without_move(scoped_lock& lock);
 
     std::shared_ptr<gui_interface> gui_interface_;
     position pos_;
@@ -90,21 +115,35 @@ private:
     bool running_ = true;
     // A search was requested and its "bestmove" is not written yet.
     bool searching_ = false;
+    // The answer to the requested "go" when it needs no search; empty when it does.
+    std::string answer_without_search_;
+    // The requested search is "go infinite".
+    bool endless_search_ = false;
+    // When the requested search's "go" was read: its time counts from then.
+    timestamp go_received_;
     // The engine thread searches; its tables are built.
     bool search_running_ = false;
     // "isready" requests that wait for the tables to be built.
     unsigned int ready_requests_ = 0;
     // The engine thread builds the tables, for "isready" or for a search.
     bool building_tables_ = false;
-    // Set by quit(): a build still running stops early.
+    // What the running build makes, in MB, and whether it is done and left a table to search with.
+    unsigned int build_memory_ = 0;
+    bool build_done_ = false;
+    bool build_has_table_ = false;
+    // Cuts a running build short; what it wrote stays written, and the next build finishes it.
+    std::atomic<bool> cancel_build_{false};
+    // Set by quit(): a build still running stops early, and no other starts.
     std::atomic<bool> quitting_{false};
     mutex mutex_;
-    // The engine thread waits on it for a search request or the end.
+    // The engine thread waits on it for a request, a stop, the builder or the end.
     condition calc_cond_;
     // The main thread waits on it for the end of a search.
     condition done_cond_;
     book book_;
     pv_move_picker pv_move_picker_;
+    // Joined before the members it uses go away.
+    task_thread builder_{[this] { run_build(); }};
 };
 
 valkorine_uci::impl::impl(std::shared_ptr<gui_interface> const& gui)
@@ -114,6 +153,7 @@ valkorine_uci::impl::impl(std::shared_ptr<gui_interface> const& gui)
 
 valkorine_uci::impl::~impl() {
     quitting_.store(true, std::memory_order_relaxed);
+    cancel_build_.store(true, std::memory_order_relaxed);
     {
         scoped_lock lock(mutex_);
         running_ = false;
@@ -134,7 +174,12 @@ void valkorine_uci::impl::onRun() {
         // A GUI that sends "go" without "isready" gets its tables built here.
         bool const have_table = build_tables(lock);
         if (searching_) {
-            if (have_table) search_once(lock);
+            if (!answer_without_search_.empty()) {
+                gui_interface_->tell_best_move(answer_without_search_);
+                answer_without_search_.clear();
+            } else if (have_table) {
+                search_once(lock);
+            }
             searching_ = false;
         }
         done_cond_.signal(lock);
@@ -143,21 +188,63 @@ void valkorine_uci::impl::onRun() {
 
 bool valkorine_uci::impl::build_tables(scoped_lock& lock) {
     building_tables_ = true;
-    unsigned int const memory = conf.memory;
-    lock.unlock();
-    bool const have_table = prepare_tables(memory);
-    lock.lock();
+    do {
+        build_memory_ = conf.memory;
+        // A stop or a "quit" that came before the build cuts it short as well.
+        bool const stopped = quitting_.load(std::memory_order_relaxed) ||
+                             (searching_ && do_abort.load(std::memory_order_relaxed));
+        cancel_build_.store(stopped, std::memory_order_relaxed);
+        build_done_ = false;
+        builder_.spawn();
+        if (builder_.spawned()) {
+            while (!build_done_) wait_for_build(lock);
+            builder_.join();
+        } else {
+            // Without a thread to build on, the build runs here, and a timed move waits for all of it.
+            lock.unlock();
+            bool const have_table = prepare_tables(build_memory_);
+            lock.lock();
+            build_has_table_ = have_table;
+        }
+        // A new size that came in meanwhile cut the build short: that one is built now.
+    } while (build_memory_ != conf.memory && !quitting_.load(std::memory_order_relaxed));
     building_tables_ = false;
-    // Every "isready" gets its answer, also one whose build "quit" cut short.
+    // Every "isready" gets its answer, also one whose build was cut short: the tables can be
+    // searched with all the same.
     for (; ready_requests_ > 0; --ready_requests_) gui_interface_->tell_ready();
-    return have_table;
+    return build_has_table_;
 }
 
-// Nothing to do when the tables are built at these sizes already. Written through here, on the
-// engine thread, the tables' pages are faulted in before any search runs on the clock.
+// A timed search that waits for its tables has its time running since its "go" was read: once
+// its planned time is up, the build stops where it is and the search gets its tables as they
+// are. They are usable at once; writing them through only spares a search the first touch of
+// their pages.
+void valkorine_uci::impl::wait_for_build(scoped_lock& lock) {
+    if (searching_ && !endless_search_ && !cancel_build_.load(std::memory_order_relaxed)) {
+        duration const left = times_.time_limit() - (timestamp() - go_received_);
+        if (left > duration()) {
+            calc_cond_.wait(lock, static_cast<unsigned long long>(left.milliseconds()) + 1);
+            return;
+        }
+        cancel_build_.store(true, std::memory_order_relaxed);
+    }
+    calc_cond_.wait(lock);
+}
+
+void valkorine_uci::impl::run_build() {
+    // build_memory_ stays as it is until build_done_ is set.
+    bool const have_table = prepare_tables(build_memory_);
+    scoped_lock lock(mutex_);
+    build_has_table_ = have_table;
+    build_done_ = true;
+    calc_cond_.signal(lock);
+}
+
+// Nothing to do when the tables are built at these sizes already. Written through here, before
+// the search, the tables' pages are faulted in before any search runs on the clock.
 bool valkorine_uci::impl::prepare_tables(unsigned int memory) {
     uint64_t const before = transposition_table.size();
-    if (!transposition_table.init_if_needed(memory, quitting_)) {
+    if (!transposition_table.init_if_needed(memory, cancel_build_)) {
         if (transposition_table.allocated()) {
             bool const kept = before != 0 && transposition_table.size() == before;
             logger::err() << "Hash table of " << memory << " MB could not be allocated; "
@@ -166,13 +253,16 @@ bool valkorine_uci::impl::prepare_tables(unsigned int memory) {
             logger::err() << "No hash table could be allocated; cannot search";
         }
     }
-    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size), quitting_);
+    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size), cancel_build_);
     return transposition_table.allocated();
 }
 
 void valkorine_uci::impl::search_once(scoped_lock& lock) {
-    duration const time_limit = times_.time_limit();
-    duration const deadline = times_.time_remaining();
+    timestamp const start;
+    // A wall clock set back counts as no wait.
+    duration const waited = std::max(start - go_received_, duration());
+    duration const time_limit = times_.time_limit_after(waited);
+    duration const deadline = times_.deadline_after(waited);
     int const clock = half_moves_played_;
     short const last_mate = last_mate_;
     search_running_ = true;
@@ -180,21 +270,34 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
 
     // The main thread leaves the position and the history alone until
     // searching_ is cleared, so the search reads them without the lock.
-    timestamp const start;
     calc_result const result =
         calc_manager_.calc(pos_, time_limit, deadline, clock, seen_positions_, last_mate, *this);
-    duration const elapsed = timestamp() - start;
+    // What the GUI's clock counts: the time since it sent "go".
+    duration const elapsed = timestamp() - go_received_;
 
     lock.lock();
+    if (result.best_move.piece == pieces::none) {
+        answer_without_move(lock);
+        search_running_ = false;
+        return;
+    }
     search_running_ = false;
-    // A root without a legal move gets no answer, and its clocks stay.
-    if (result.best_move.piece == pieces::none) return;
     if (result.forecast > search_values::mate_bound) last_mate_ = result.forecast;
     logger::err() << "Elapsed: " << elapsed.milliseconds() << " ms";
     // The clocks are booked before the answer: the GUI's next "go" may come
     // the moment it reads "bestmove".
-    book_search_time(times_, elapsed, result.used_extra_time);
+    book_search_time(times_, elapsed, result.used_extra_time, waited);
     gui_interface_->tell_best_move(move_to_long_algebraic(result.best_move));
+}
+
+// A root without a legal move has nothing to search, and its clocks stay as they are; yet the
+// GUI waits for the answer to its "go". A timed search answers at once, an endless one when it
+// is stopped, as endless searches end.
+void valkorine_uci::impl::answer_without_move(scoped_lock& lock) {
+    if (endless_search_) {
+        while (!do_abort.load(std::memory_order_relaxed)) calc_cond_.wait(lock);
+    }
+    gui_interface_->tell_best_move("(none)");
 }
 
 void valkorine_uci::impl::on_new_best_move(position const& p, int depth, int selective_depth, int evaluation,
@@ -218,11 +321,18 @@ void valkorine_uci::impl::on_new_best_move(position const& p, int depth, int sel
 
 void valkorine_uci::impl::wait_until_idle() {
     scoped_lock lock(mutex_);
-    // A build is waited for, not stopped: the GUI asked for the tables.
-    while (searching_ || building_tables_ || ready_requests_ > 0) {
-        if (searching_) do_abort.store(true, std::memory_order_relaxed);
+    while (searching_) {
+        stop_search(lock);
         done_cond_.wait(lock);
     }
+}
+
+void valkorine_uci::impl::stop_search(scoped_lock& lock) {
+    do_abort.store(true, std::memory_order_relaxed);
+    // A search still waiting for its tables answers without waiting for the rest of them.
+    if (searching_ && !search_running_) cancel_build_.store(true, std::memory_order_relaxed);
+    // Wakes a search that has nothing to think about and waits to be stopped.
+    calc_cond_.signal(lock);
 }
 
 void valkorine_uci::impl::prepare() {
@@ -242,9 +352,16 @@ void valkorine_uci::impl::prepare() {
     calc_cond_.signal(lock);
 }
 
+void valkorine_uci::impl::stop() {
+    scoped_lock lock(mutex_);
+    stop_search(lock);
+}
+
 void valkorine_uci::impl::quit() {
     quitting_.store(true, std::memory_order_relaxed);
-    do_abort.store(true, std::memory_order_relaxed);
+    cancel_build_.store(true, std::memory_order_relaxed);
+    scoped_lock lock(mutex_);
+    stop_search(lock);
 }
 
 void valkorine_uci::impl::new_game() {
@@ -292,12 +409,29 @@ void valkorine_uci::impl::calculate(calculate_mode::type mode, position_time con
     wait_until_idle();
     scoped_lock lock(mutex_);
     do_abort.store(false, std::memory_order_relaxed);
-    if (mode == calculate_mode::infinite) {
+    go_received_ = t.received();
+    endless_search_ = mode == calculate_mode::infinite;
+    if (endless_search_) {
         times_.set_infinite_time();
     } else {
         times_.update(t, pos_.c == color::white, half_moves_played_);
-        if (do_book_move() || do_predicted_move()) return;
+        move const m = move_without_search();
+        if (m.piece != pieces::none) {
+            answer_without_search(lock, m);
+            return;
+        }
     }
+    start_search(lock);
+}
+
+// Written at once, unless an "isready" sent before this "go" still waits for its tables: its
+// "readyok" comes first, and the engine thread writes the move after it.
+void valkorine_uci::impl::answer_without_search(scoped_lock& lock, move const& m) {
+    if (ready_requests_ == 0 || !spawned()) {
+        gui_interface_->tell_best_move(move_to_long_algebraic(m));
+        return;
+    }
+    answer_without_search_ = move_to_long_algebraic(m);
     start_search(lock);
 }
 
@@ -308,29 +442,35 @@ void valkorine_uci::impl::start_search(scoped_lock& lock) {
     calc_cond_.signal(lock);
 }
 
-bool valkorine_uci::impl::do_book_move() {
-    if (!conf.use_book || !book_.is_open() || half_moves_played_ > last_book_half_move || !started_from_root_)
-        return false;
-    std::vector<book_entry> const entries = book_.get_entries(pos_);
-    std::size_t const candidates = count_book_candidates(entries);
-    if (candidates == 0) return false;
-    book_entry const& chosen = entries[get_random_unsigned_long_long() % candidates];
-    gui_interface_->tell_best_move(move_to_long_algebraic(chosen.m));
-    return true;
+move valkorine_uci::impl::move_without_search() {
+    move const from_book = book_move();
+    return from_book.piece != pieces::none ? from_book : predicted_move();
 }
 
-bool valkorine_uci::impl::do_predicted_move() {
+move valkorine_uci::impl::book_move() {
+    if (!conf.use_book || !book_.is_open() || half_moves_played_ > last_book_half_move || !started_from_root_)
+        return move{};
+    std::vector<book_entry> const entries = book_.get_entries(pos_);
+    std::size_t const candidates = count_book_candidates(entries);
+    if (candidates == 0) return move{};
+    return entries[get_random_unsigned_long_long() % candidates].m;
+}
+
+move valkorine_uci::impl::predicted_move() {
     move const m = pv_move_picker_.can_use_move_from_pv(pos_);
     // The prediction is keyed by hash only: play it only when it is legal here.
-    if (m.piece == pieces::none || !validate_move(pos_, m)) return false;
-    gui_interface_->tell_best_move(move_to_long_algebraic(m));
-    return true;
+    if (m.piece == pieces::none || !validate_move(pos_, m)) return move{};
+    return m;
 }
 
 void valkorine_uci::impl::set_hash_size(unsigned long long megabytes) {
     wait_until_idle();
+    scoped_lock lock(mutex_);
     conf.memory =
         static_cast<uint32_t>(std::clamp<unsigned long long>(megabytes, min_hash_megabytes, UINT32_MAX));
+    // A build of another size is of no use any more: the engine thread goes on with this one.
+    if (building_tables_ && build_memory_ != conf.memory)
+        cancel_build_.store(true, std::memory_order_relaxed);
 }
 
 void valkorine_uci::impl::set_threads(unsigned int count) {
@@ -368,7 +508,7 @@ void valkorine_uci::calculate(calculate_mode::type mode, position_time const& t)
     impl_->calculate(mode, t);
 }
 
-void valkorine_uci::stop() { do_abort.store(true, std::memory_order_relaxed); }
+void valkorine_uci::stop() { impl_->stop(); }
 
 void valkorine_uci::prepare() { impl_->prepare(); }
 

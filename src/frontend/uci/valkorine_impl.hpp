@@ -11,12 +11,15 @@
 // running search and wait for its "bestmove", so the search never sees its
 // position, its table or its settings change under it.
 //
-// The engine thread also builds the transposition table and the pawn cache,
-// at "isready" (then it answers "readyok") or else at the first "go", so that
-// the main thread goes on reading meanwhile and a "quit" ends a long build.
-// Building writes the tables through, so that their pages are faulted in
-// before a search runs on the clock. Operations that change the engine's
-// state wait for a build to end.
+// The engine thread also has the transposition table and the pawn cache
+// built, at "isready" (then it answers "readyok") or else at the "go" that
+// needs them, on a thread of its own, so that the main thread goes on reading
+// meanwhile: no command waits for a build. Building writes the tables through,
+// so that their pages are faulted in before a search runs on the clock. A
+// build is cut short by "quit" or the end of input, by a stop of the search
+// that waits for it, by a new Hash size (which is then built instead), and
+// when the time of the waiting move is up: a move's time counts from the read
+// of its "go". The tables are usable as far as a build got.
 
 #include <memory>
 #include <string>

@@ -54,19 +54,33 @@ TEST_P(limit_test, fresh_calculation) {
 INSTANTIATE_TEST_SUITE_P(
     limits, limit_test,
     ::testing::Values(
-        limit_case{"40 moves at the start", clocks(300000, 1), true, 0, 7450, 300000},
-        limit_case{"black's clock for black", clocks(1, 300000), false, 0, 7450, 300000},
-        limit_case{"39 moves after one half-move", clocks(39000, 0), true, 1, 950, 39000},
-        limit_case{"20 moves from half-move 40 on", clocks(300000, 0), true, 60, 14950, 300000},
-        limit_case{"a huge half-move count", clocks(300000, 0), true, 2147483647, 14950, 300000},
-        limit_case{"moves to go", with_moves_to_go(clocks(300000, 0), 5), true, 0, 59950, 300000},
+        // The deadline keeps a tenth of the clock, at least the 50 ms overhead, in reserve.
+        limit_case{"40 moves at the start", clocks(300000, 1), true, 0, 7450, 270000},
+        limit_case{"black's clock for black", clocks(1, 300000), false, 0, 7450, 270000},
+        limit_case{"39 moves after one half-move", clocks(39000, 0), true, 1, 950, 35100},
+        limit_case{"20 moves from half-move 40 on", clocks(300000, 0), true, 60, 14950, 270000},
+        limit_case{"a huge half-move count", clocks(300000, 0), true, 2147483647, 14950, 270000},
+        limit_case{"moves to go", with_moves_to_go(clocks(300000, 0), 5), true, 0, 59950, 270000},
         limit_case{"moves to go above the plan", with_moves_to_go(clocks(300000, 0), 50), true, 0, 7450,
-                   300000},
-        limit_case{"increment", clocks(10000, 0, 2000), true, 0, 2200, 10000},
-        limit_case{"increment beyond the clock", clocks(1000, 0, 2000), true, 0, 10, 1000},
-        limit_case{"negative increment", clocks(10000, 0, -2000), true, 0, 10, 10000},
-        limit_case{"empty clock", clocks(0, 0), true, 0, 10, 0},
-        limit_case{"negative clock", clocks(-5000, 0), true, 0, 10, -5000},
+                   270000},
+        limit_case{"increment", clocks(10000, 0, 2000), true, 0, 2200, 9000},
+        limit_case{"increment beyond the clock", clocks(1000, 0, 2000), true, 0, 10, 900},
+        limit_case{"negative increment", clocks(10000, 0, -2000), true, 0, 10, 9000},
+        // The last move before a time control plans the whole clock less the overhead; the
+        // reserve takes it back to 90% of the clock.
+        limit_case{"last move before the control", with_moves_to_go(clocks(1500, 1500), 1), true, 0, 1350,
+                   1350},
+        limit_case{"last move with a little more", with_moves_to_go(clocks(0, 2180), 1), false, 0, 1962,
+                   1962},
+        limit_case{"last move with an increment", with_moves_to_go(clocks(3000, 0, 1000), 1), true, 0, 2700,
+                   2700},
+        // A few hundred milliseconds: the overhead is the larger reserve, for the deadline too.
+        limit_case{"last move on a short clock", with_moves_to_go(clocks(400, 0), 1), true, 0, 350, 350},
+        limit_case{"a short clock", clocks(300, 0), true, 0, 10, 250},
+        // Below the overhead nothing is spendable; the 10 ms floor still holds.
+        limit_case{"a clock below the overhead", with_moves_to_go(clocks(40, 0), 1), true, 0, 10, 10},
+        limit_case{"empty clock", clocks(0, 0), true, 0, 10, 10},
+        limit_case{"negative clock", clocks(-5000, 0), true, 0, 10, 10},
         // A fixed move time is the limit and the deadline.
         limit_case{"movetime", fixed(1000), true, 0, 950, 950},
         limit_case{"short movetime", fixed(30), true, 0, 10, 10},
@@ -97,10 +111,19 @@ protected:
 TEST_F(bonus_test, time_left_over_is_half_carried_into_the_next_move) {
     times.after_move_update(ms(5450), duration());
     EXPECT_EQ(times.bonus_time(), ms(1000));
-    EXPECT_EQ(times.time_remaining(), ms(300000 - 5450));
+    EXPECT_EQ(times.time_remaining(), ms(270000 - 5450));
 
     times.update(clocks(40000, 0), true, 0);
     EXPECT_EQ(times.time_limit(), ms(39000 / 40 + 1000 - 50));
+}
+
+// A bonus close to the clock would plan more than the clock can spare.
+TEST_F(bonus_test, bonus_stays_within_the_reserve) {
+    times.after_move_update(ms(4650), duration());  // leaves a bonus of 1,400 ms
+    ASSERT_EQ(times.bonus_time(), ms(1400));
+    times.update(clocks(1500, 0), true, 0);
+    EXPECT_EQ(times.time_limit(), ms(1350));  // not (1,500 - 1,400) / 40 + 1,400 - 50
+    EXPECT_EQ(times.time_remaining(), ms(1350));
 }
 
 TEST_F(bonus_test, bonus_larger_than_the_clock_is_dropped) {
@@ -128,6 +151,42 @@ TEST_F(bonus_test, small_or_granted_overruns_keep_the_overhead) {
     times.after_move_update(ms(9450), ms(2000));
     EXPECT_EQ(times.internal_overhead(), ms(50));
     EXPECT_EQ(err(), "");
+}
+
+// The engine raises its overhead when it answers late, after the search had
+// stopped itself; a wait for the tables before the search started is no such
+// lateness.
+TEST_F(bonus_test, a_wait_before_the_search_is_no_overrun) {
+    // 8 s waiting for the tables: the search gets its 10 ms and ends in time.
+    times.after_move_update(ms(8015), duration(), ms(8000));
+    EXPECT_EQ(times.bonus_time(), duration());
+    EXPECT_EQ(times.internal_overhead(), ms(50));
+    EXPECT_EQ(err(), "");
+
+    // 2 s of waiting, then a search that ends 800 ms after its stop at 7,450 ms.
+    times.update(clocks(300000, 0), true, 0);
+    times.after_move_update(ms(8250), duration(), ms(2000));
+    EXPECT_EQ(times.internal_overhead(), ms(800));
+}
+
+// What the search gets: the move's time counts from the read of "go".
+TEST(time_calculation, a_wait_before_the_search_comes_off_its_limit_and_deadline) {
+    time_calculation times;
+    times.update(clocks(300000, 0), true, 0);  // 7,450 ms, deadline 270,000 ms
+    EXPECT_EQ(times.time_limit_after(duration()), ms(7450));
+    EXPECT_EQ(times.time_limit_after(ms(2000)), ms(5450));
+    EXPECT_EQ(times.deadline_after(ms(2000)), ms(268000));
+    EXPECT_EQ(times.time_limit_after(ms(7445)), ms(10)) << "the floor holds";
+    EXPECT_EQ(times.time_limit_after(ms(9000)), ms(10));
+    EXPECT_EQ(times.time_limit_after(-ms(500)), ms(7450)) << "a clock set back took nothing";
+
+    times.update(fixed(1000), true, 0);
+    EXPECT_EQ(times.time_limit_after(ms(300)), ms(650));
+    EXPECT_EQ(times.deadline_after(ms(300)), ms(650));
+
+    times.set_infinite_time();
+    EXPECT_EQ(times.time_limit_after(ms(300)), duration::infinity());
+    EXPECT_EQ(times.deadline_after(ms(300)), duration::infinity());
 }
 
 TEST(time_calculation, infinite_search_has_no_limit_and_keeps_the_bonus) {

@@ -48,12 +48,14 @@ TEST_P(limit_test, fresh_calculation) {
 INSTANTIATE_TEST_SUITE_P(
     limits, limit_test,
     ::testing::Values(
-        // No overhead is taken off any limit.
-        limit_case{"40 moves at the start", clocks(300000, 1), true, 0, 7500, 300000},
-        limit_case{"20 moves from half-move 40 on", clocks(300000, 0), true, 60, 15000, 300000},
-        limit_case{"black's increment for black", clocks(10000, 10000, 0, 2000), false, 0, 2250, 10000},
-        limit_case{"increment beyond the clock", clocks(1000, 0, 2000), true, 0, 25, 1000},
-        limit_case{"negative clock", clocks(-5000, 0), true, 0, 10, -5000},
+        // No overhead is taken off any limit; the deadline keeps a tenth of the clock in reserve.
+        limit_case{"40 moves at the start", clocks(300000, 1), true, 0, 7500, 270000},
+        limit_case{"20 moves from half-move 40 on", clocks(300000, 0), true, 60, 15000, 270000},
+        limit_case{"black's increment for black", clocks(10000, 10000, 0, 2000), false, 0, 2250, 9000},
+        limit_case{"increment beyond the clock", clocks(1000, 0, 2000), true, 0, 25, 900},
+        limit_case{"a short clock", clocks(300, 0), true, 0, 10, 270},
+        limit_case{"a clock below the floor", clocks(8, 0), true, 0, 10, 10},
+        limit_case{"negative clock", clocks(-5000, 0), true, 0, 10, 10},
         limit_case{"movetime", fixed(1000), true, 0, 1000, 1000},
         limit_case{"short movetime", fixed(5), true, 0, 10, 10}));
 
@@ -64,14 +66,19 @@ protected:
     time_calculation times;
 };
 
-// The bonus counts even when it is more than the clock holds.
-TEST_F(bonus_test, bonus_is_kept_whatever_the_clock) {
+// The bonus counts even when it is more than the clock holds, but no plan
+// runs into the tenth of the clock that is kept in reserve.
+TEST_F(bonus_test, bonus_is_kept_within_the_reserve) {
     times.after_move_update(ms(5500), duration());
     EXPECT_EQ(times.bonus_time(), ms(1000));
-    EXPECT_EQ(times.time_remaining(), ms(300000 - 5500));
+    EXPECT_EQ(times.time_remaining(), ms(270000 - 5500));
+
+    times.update(clocks(40000, 0), true, 0);
+    EXPECT_EQ(times.time_limit(), ms(39000 / 40 + 1000));
 
     times.update(clocks(500, 0), true, 0);
-    EXPECT_EQ(times.time_limit(), ms(1000) - ms(500) / 40);  // 987.5 ms
+    EXPECT_EQ(times.time_limit(), ms(450));  // not 1,000 - 500 / 40 = 987.5 ms
+    EXPECT_EQ(times.time_remaining(), ms(450));
 }
 
 // Overruns, granted or not, only drop the bonus: there is no overhead to raise.

@@ -115,6 +115,14 @@ protected:
         ASSERT_EQ(gui_->ready_answers(), count);
     }
 
+    // Waits until the engine has answered `count` searches in all.
+    void wait_for_best_moves(std::size_t count) {
+        auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (gui_->best_moves().size() < count && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(gui_->best_moves().size(), count);
+    }
+
     // A short search of the current position, then the end of the engine; all
     // the moves it answered with.
     std::vector<std::string> search_and_finish() {
@@ -222,6 +230,43 @@ TEST_F(engine_test, quit_ends_an_endless_search_with_its_bestmove) {
     engine_->quit();
     engine_.reset();
     EXPECT_EQ(gui_->best_moves().size(), 1u);
+}
+
+// The GUI waits for a "bestmove" after every "go", also where there is no move
+// to play: a timed search answers "(none)" at once, an endless one once it is
+// stopped, as endless searches end.
+TEST_F(engine_test, a_root_without_a_legal_move_is_answered_with_none) {
+    std::pair<char const*, std::function<void(valkorine_uci&)>> const stops[] = {
+        {"stop", [](valkorine_uci& e) { e.stop(); }},
+        {"quit", [](valkorine_uci& e) { e.quit(); }},
+        {"position", [](valkorine_uci& e) { e.set_position(""); }},
+    };
+    for (char const* fen :
+         {"7k/5Q2/6K1/8/8/8/8/8 b - -", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -"}) {
+        for (auto const& [name, stop] : stops) {
+            if (engine_) engine_->quit();
+            engine_.reset();
+            gui_ = std::make_shared<recording_gui>();
+            engine_ = std::make_unique<valkorine_uci>(gui_);
+            ASSERT_TRUE(engine_->set_position(fen));
+            position_time clock;
+            clock.set_white_time(duration::milliseconds(1000));
+            clock.set_black_time(duration::milliseconds(1000));
+            engine_->calculate(calculate_mode::normal, clock);
+            engine_->prepare();  // answered once the search has answered
+            wait_for_ready_answers(1);
+            EXPECT_EQ(gui_->best_moves(), std::vector<std::string>{"(none)"}) << fen;
+
+            engine_->calculate(calculate_mode::infinite, position_time());
+            engine_->prepare();  // answered while the endless search waits to be stopped
+            wait_for_ready_answers(2);
+            EXPECT_EQ(gui_->best_moves().size(), 1u) << fen << ", " << name;
+            stop(*engine_);
+            wait_for_best_moves(2);
+            EXPECT_EQ(gui_->best_moves(), (std::vector<std::string>{"(none)", "(none)"}))
+                << fen << ", " << name;
+        }
+    }
 }
 
 TEST_F(engine_test, a_refused_fen_keeps_the_game_and_drops_its_moves) {
