@@ -7,42 +7,44 @@
 #include "core/config.hpp"
 #include "core/logger.hpp"
 #include "core/util.hpp"
+#include "frontend/clock_reserve.hpp"
 #include "search/pvlist.hpp"
 
 namespace {
 
 duration less_overhead(duration const& d, duration const& overhead) {
-    duration const rest = overhead >= d ? duration() : d - overhead;
-    return std::max(rest, min_move_time);
+    return overhead >= d ? duration() : d - overhead;
 }
 
 }  // namespace
 
 move_time share_time(xboard_state& state) {
-    move_time t;
-    if (!state.fixed_move_time.empty()) {
-        t.limit = t.deadline = state.fixed_move_time;
-    } else {
-        if (state.bonus_time > state.time_remaining) state.bonus_time.clear();
-        // About the moves left to move 40, never fewer than 20; the count is
-        // in plies of both sides and divides unhalved, which keeps a reserve.
-        int64_t remaining_moves = std::max<int64_t>(20, (80 - state.clock) / 2);
-        if (state.time_control != 0) {
-            uint64_t const period = 2 * state.time_control;
-            uint64_t const to_control = period - static_cast<uint64_t>(state.clock) % period;
-            if (to_control < static_cast<uint64_t>(remaining_moves))
-                remaining_moves = static_cast<int64_t>(to_control);
-        }
-        t.limit = (state.time_remaining - state.bonus_time) / remaining_moves + state.bonus_time;
-        if (!state.time_increment.empty() && t.limit + state.time_increment < state.time_remaining) {
-            t.limit += state.time_increment;
-        }
-        t.deadline = state.time_remaining;
-    }
     duration const overhead = state.internal_overhead + state.communication_overhead;
-    t.limit = less_overhead(t.limit, overhead);
-    t.deadline = less_overhead(t.deadline, overhead);
-    return t;
+    if (!state.fixed_move_time.empty()) {
+        duration const fixed = std::max(less_overhead(state.fixed_move_time, overhead), min_move_time);
+        return move_time{fixed, fixed};
+    }
+    if (state.bonus_time > state.time_remaining) state.bonus_time.clear();
+    // About the moves left to move 40, never fewer than 20; the count is in
+    // plies of both sides and divides unhalved.
+    int64_t remaining_moves = std::max<int64_t>(20, (80 - state.clock) / 2);
+    if (state.time_control != 0) {
+        uint64_t const period = 2 * state.time_control;
+        uint64_t const to_control = period - static_cast<uint64_t>(state.clock) % period;
+        if (to_control < static_cast<uint64_t>(remaining_moves))
+            remaining_moves = static_cast<int64_t>(to_control);
+    }
+    duration limit = (state.time_remaining - state.bonus_time) / remaining_moves + state.bonus_time;
+    if (!state.time_increment.empty() && limit + state.time_increment < state.time_remaining) {
+        limit += state.time_increment;
+    }
+    // Whatever the plan (the last move before a control divides by one ply),
+    // neither it nor the extra time up to the deadline reaches into the
+    // reserve of the clock.
+    duration const spendable = spendable_time(state.time_remaining, overhead);
+    duration const deadline = less_overhead(state.time_remaining, overhead);
+    return move_time{std::max(std::min(less_overhead(limit, overhead), spendable), min_move_time),
+                     std::max(std::min(deadline, spendable), min_move_time)};
 }
 
 move_time time_left(move_time const& planned, duration const& extra_granted, duration const& spent) {

@@ -20,8 +20,9 @@ struct move_time {
     duration deadline;
 };
 
-// The share of the clock for the engine's next move, after the overheads and
-// never below min_move_time. Drops a bonus larger than the clock.
+// The share of the clock for the engine's next move, after the overheads,
+// short of the clock's reserve (clock_reserve.hpp) unless the time per move is
+// fixed, and never below min_move_time. Drops a bonus larger than the clock.
 move_time share_time(xboard_state& state);
 
 inline constexpr duration min_move_time = duration::seconds(1) / 100;

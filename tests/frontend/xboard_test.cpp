@@ -172,15 +172,23 @@ struct share_case {
 TEST_F(xboard_state_test, time_share) {
     auto const ms = [](long long n) { return duration::milliseconds(n); };
     auto const s = [](long long n) { return duration::seconds(n); };
+    // A move never reaches into the clock's reserve: a tenth of the clock,
+    // and at least the overhead of 60 ms.
     share_case const cases[] = {
         {"fixed time per move", s(300), {}, 1, 0, {}, s(5), s(5) - ms(60), s(5) - ms(60)},
-        {"moves to move 40", s(300), {}, 1, 0, {}, {}, s(300) / 39 - ms(60), s(300) - ms(60)},
-        {"never fewer than 20", s(300), {}, 60, 0, {}, {}, s(15) - ms(60), s(300) - ms(60)},
-        {"plies to the control", s(190), {}, 61, 40, {}, {}, s(10) - ms(60), s(190) - ms(60)},
-        {"bonus on top", s(200), s(10), 41, 0, {}, {}, s(19) + ms(500) - ms(60), s(200) - ms(60)},
-        {"bonus beyond the clock is dropped", s(2), s(3), 41, 0, {}, {}, ms(100) - ms(60), s(2) - ms(60)},
-        {"increment", s(200), {}, 41, 0, s(2), {}, s(12) - ms(60), s(200) - ms(60)},
-        {"increment not beyond the clock", ms(1000), {}, 41, 0, s(2), {}, ms(10), ms(940)},
+        {"fixed time per move beyond the clock", ms(500), {}, 1, 0, {}, s(5), s(5) - ms(60), s(5) - ms(60)},
+        {"moves to move 40", s(300), {}, 1, 0, {}, {}, s(300) / 39 - ms(60), s(270)},
+        {"never fewer than 20", s(300), {}, 60, 0, {}, {}, s(15) - ms(60), s(270)},
+        {"plies to the control", s(190), {}, 61, 40, {}, {}, s(10) - ms(60), s(171)},
+        {"last move before the control", ms(1490), {}, 79, 40, {}, {}, ms(1341), ms(1341)},
+        {"last move before the control, a long clock", s(60), {}, 79, 40, {}, {}, s(54), s(54)},
+        {"last move before the control, a few hundred ms", ms(400), {}, 79, 40, {}, {}, ms(340), ms(340)},
+        {"bonus on top", s(200), s(10), 41, 0, {}, {}, s(19) + ms(500) - ms(60), s(180)},
+        {"bonus beyond the clock is dropped", s(2), s(3), 41, 0, {}, {}, ms(100) - ms(60), ms(1800)},
+        {"increment", s(200), {}, 41, 0, s(2), {}, s(12) - ms(60), s(180)},
+        {"increment not beyond the clock", ms(1000), {}, 41, 0, s(2), {}, ms(10), ms(900)},
+        {"increment up to the reserve", s(10), {}, 1, 0, s(9), {}, s(9), s(9)},
+        {"a few hundred ms", ms(300), {}, 1, 0, {}, {}, ms(10), ms(240)},
         {"floor of 10 ms", ms(50), {}, 1, 0, {}, {}, ms(10), ms(10)},
         {"overdrawn clock", -s(1), {}, 1, 0, {}, {}, ms(10), ms(10)},
     };
