@@ -31,6 +31,9 @@ order and then checks the exit status and what is left. Lines, one step each:
     send: TEXT                    writes the line TEXT to standard input; standard
                                   input is closed after the last send (at once
                                   when there is none)
+    pause: S                      waits S seconds before the next step (not stretched)
+    ends within: S                the program ends at most S seconds, stretched by
+                                  --timeout-scale, after its standard input is closed
     out: TEXT                     the next line of standard output is exactly TEXT
     out~: REGEX                   ... matches REGEX in full
     out...: REGEX                 skips standard-output lines up to one matching REGEX
@@ -83,6 +86,7 @@ class Case:
         self.files = {}    # name -> [(kind, text)]
         self.nofiles = []
         self.steps = []    # (kind, stream or None, text)
+        self.ends_within = None
 
     def time_limit(self, scale, start_allowance):
         """Seconds the whole case may take: its own time stretched by the scale, and the
@@ -128,6 +132,10 @@ def parse_cases(path):
                 case.check_moves = True
             elif key == "send":
                 case.steps.append(("send", None, value))
+            elif key == "pause":
+                case.steps.append(("pause", None, float(value)))
+            elif key == "ends within":
+                case.ends_within = float(value)
             elif key in LINE_STEPS:
                 kind, stream = LINE_STEPS[key]
                 case.steps.append((kind, stream, value))
@@ -166,10 +174,18 @@ class Session:
         self.queues = {"stdout": queue.Queue(), "stderr": queue.Queue()}
         self.seen = {"stdout": [], "stderr": []}
         self.ended = {"stdout": False, "stderr": False}
+        self.input_closed_at = None
+        self.exited_at = None
         self.threads = [threading.Thread(target=reader, args=(getattr(self.proc, name), self.queues[name]), daemon=True)
                         for name in ("stdout", "stderr")]
+        # Notes the moment of the exit, whatever the steps are waiting for then.
+        self.threads.append(threading.Thread(target=self.note_exit, daemon=True))
         for thread in self.threads:
             thread.start()
+
+    def note_exit(self):
+        self.proc.wait()
+        self.exited_at = time.monotonic()
 
     def send(self, text):
         try:
@@ -179,6 +195,8 @@ class Session:
             raise CaseError("could not send %r: the program closed its input" % text)
 
     def close_input(self):
+        if self.input_closed_at is None:
+            self.input_closed_at = time.monotonic()
         try:
             self.proc.stdin.close()
         except BrokenPipeError:
@@ -290,7 +308,7 @@ def check_moves(case, session, cwd, uci_model, emulator, deadline):
         raise CaseError("moves: %s" % complaint)
 
 
-def run_case(case, binary, emulator, deadline, make_book, uci_model):
+def run_case(case, binary, emulator, deadline, timeout_scale, make_book, uci_model):
     """Runs the case within the deadline; returns None when it passes, else the error."""
     with tempfile.TemporaryDirectory(prefix="valkorine-e2e-") as cwd:
         for name, text in case.create:
@@ -314,9 +332,16 @@ def run_case(case, binary, emulator, deadline, make_book, uci_model):
                     session.send(text)
                     if index == last_send:
                         session.close_input()
+                elif kind == "pause":
+                    time.sleep(text)
                 else:
                     expect_line(session, kind, stream, text)
             status = session.finish()
+            if case.ends_within is not None:
+                took = session.exited_at - session.input_closed_at
+                allowed = case.ends_within * timeout_scale
+                if took > allowed:
+                    raise CaseError("the program ended %.2f s after its input, allowed %.2f s" % (took, allowed))
             for stream in ("stdout", "stderr"):
                 if stream in case.more:
                     while session.next_line(stream) is not None:
@@ -355,7 +380,7 @@ def main():
              if case.edition is None or case.edition == options.edition]
     for case in cases:
         deadline = time.monotonic() + case.time_limit(options.timeout_scale, options.start_allowance)
-        error = run_case(case, binary, emulator, deadline, make_book, uci_model)
+        error = run_case(case, binary, emulator, deadline, options.timeout_scale, make_book, uci_model)
         if error:
             failures += 1
             print("FAIL %s (%s:%d): %s" % (case.name, options.case_file, case.line_no, error))

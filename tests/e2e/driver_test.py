@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks how driver.py limits a case when the emulator in front of the program
-is slow to start it. The program and the emulator are small shell scripts, so
-no build is needed."""
+is slow to start it, and how it times the program's end. The program and the
+emulator are small shell scripts, so no build is needed."""
 
 import os
 import stat
@@ -26,6 +26,16 @@ exit 1
 # Starts the program only after two seconds.
 SLOW_START = """\
 sleep 2
+exec "$@"
+"""
+
+# Reads its input to the end, then takes a second to end.
+SLOW_END = """\
+cat >/dev/null
+sleep 1
+"""
+
+RUN_DIRECTLY = """\
 exec "$@"
 """
 
@@ -61,6 +71,15 @@ class DriverTest(unittest.TestCase):
 
     def test_start_allowance_covers_a_slow_start(self):
         result = self.run_driver(SLOW_START, ["--timeout-scale", "0.1", "--start-allowance", "60"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_ends_within_times_the_end_after_the_input(self):
+        self.program = self.write_script("program.sh", SLOW_END)
+        self.case_file = self.write("cases.case", "case: slow end\nsend: quit\npause: 0.2\nends within: 0.5\n")
+        result = self.run_driver(RUN_DIRECTLY, [])
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("the program ended", result.stdout)
+        result = self.run_driver(RUN_DIRECTLY, ["--timeout-scale", "3"])
         self.assertEqual(result.returncode, 0, result.stdout)
 
 
