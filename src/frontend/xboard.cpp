@@ -209,7 +209,7 @@ void cmd_go(session& s) {
 
 void cmd_analyze(session& s) {
     s.state.mode_ = mode::analyze;
-    if (s.thread.tables.ensure()) s.thread.start(true);
+    s.thread.start(true);
 }
 
 void cmd_exit(session& s) {
@@ -236,9 +236,13 @@ void cmd_setboard(session& s) {
     }
 }
 
+// The evaluation needs only the pawn cache: a build of the tables is paused
+// for it, not waited for, and goes on afterwards.
 void cmd_score(session& s) {
-    s.thread.tables.ensure();
+    bool const building = s.thread.tables.cancel();
+    s.thread.tables.ensure_pawn_cache();
     logger::out() << without_last_newline(explain_eval(s.state.p));
+    if (building) s.thread.tables.start();
 }
 void cmd_hash(session& s) { logger::out() << get_zobrist_hash(s.state.p); }
 void cmd_see(session& s) { handle_see(s.state, s.args, s.line); }
@@ -365,7 +369,6 @@ void go(xboard_thread& thread, xboard_state& state, timestamp const& cmd_recv_ti
     ++state.moves_between_updates;
     state.last_go_time = cmd_recv_time;
     state.last_go_color = state.p.c;
-    if (!thread.tables.ensure()) return;
 
     if (conf.use_book && state.book_.is_open() && state.clock <= 29 && state.started_from_root) {
         std::vector<book_entry> const entries = state.book_.get_entries(state.p, state.move_history_, true);

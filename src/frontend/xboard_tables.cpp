@@ -35,14 +35,21 @@ void xboard_tables::start() {
     spawn();
 }
 
-bool xboard_tables::ensure() {
+bool xboard_tables::ensure(std::atomic<bool> const& stop) {
     finish();
-    return build_tables(conf.memory, never_cancelled);
+    if (stop.load(std::memory_order_relaxed)) return false;
+    return build_tables(conf.memory, stop) && !stop.load(std::memory_order_relaxed);
 }
 
-void xboard_tables::cancel() {
-    cancel_.store(true, std::memory_order_relaxed);
+void xboard_tables::ensure_pawn_cache() {
+    if (pawn_hash_table.size() == 0) pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size));
+}
+
+bool xboard_tables::cancel() {
+    bool const started = spawned();
+    interrupt();
     join();
+    return started;
 }
 
 void xboard_tables::onRun() { build_tables(memory_, cancel_); }

@@ -7,47 +7,58 @@
 #include "core/config.hpp"
 #include "core/logger.hpp"
 #include "core/util.hpp"
+#include "frontend/clock_reserve.hpp"
 #include "search/pvlist.hpp"
 
 namespace {
 
 duration less_overhead(duration const& d, duration const& overhead) {
-    duration const rest = overhead >= d ? duration() : d - overhead;
-    return std::max(rest, min_move_time);
+    return overhead >= d ? duration() : d - overhead;
 }
 
 }  // namespace
 
 move_time share_time(xboard_state& state) {
-    move_time t;
-    if (!state.fixed_move_time.empty()) {
-        t.limit = t.deadline = state.fixed_move_time;
-    } else {
-        if (state.bonus_time > state.time_remaining) state.bonus_time.clear();
-        // About the moves left to move 40, never fewer than 20; the count is
-        // in plies of both sides and divides unhalved, which keeps a reserve.
-        int64_t remaining_moves = std::max<int64_t>(20, (80 - state.clock) / 2);
-        if (state.time_control != 0) {
-            uint64_t const period = 2 * state.time_control;
-            uint64_t const to_control = period - static_cast<uint64_t>(state.clock) % period;
-            if (to_control < static_cast<uint64_t>(remaining_moves))
-                remaining_moves = static_cast<int64_t>(to_control);
-        }
-        t.limit = (state.time_remaining - state.bonus_time) / remaining_moves + state.bonus_time;
-        if (!state.time_increment.empty() && t.limit + state.time_increment < state.time_remaining) {
-            t.limit += state.time_increment;
-        }
-        t.deadline = state.time_remaining;
-    }
     duration const overhead = state.internal_overhead + state.communication_overhead;
-    t.limit = less_overhead(t.limit, overhead);
-    t.deadline = less_overhead(t.deadline, overhead);
-    return t;
+    if (!state.fixed_move_time.empty()) {
+        duration const fixed = std::max(less_overhead(state.fixed_move_time, overhead), min_move_time);
+        return move_time{fixed, fixed};
+    }
+    if (state.bonus_time > state.time_remaining) state.bonus_time.clear();
+    // About the moves left to move 40, never fewer than 20; the count is in
+    // plies of both sides and divides unhalved.
+    int64_t remaining_moves = std::max<int64_t>(20, (80 - state.clock) / 2);
+    if (state.time_control != 0) {
+        uint64_t const period = 2 * state.time_control;
+        uint64_t const to_control = period - static_cast<uint64_t>(state.clock) % period;
+        if (to_control < static_cast<uint64_t>(remaining_moves))
+            remaining_moves = static_cast<int64_t>(to_control);
+    }
+    duration limit = (state.time_remaining - state.bonus_time) / remaining_moves + state.bonus_time;
+    if (!state.time_increment.empty() && limit + state.time_increment < state.time_remaining) {
+        limit += state.time_increment;
+    }
+    // Whatever the plan (the last move before a control divides by one ply),
+    // neither it nor the extra time up to the deadline reaches into the
+    // reserve of the clock.
+    duration const spendable = spendable_time(state.time_remaining, overhead);
+    duration const deadline = less_overhead(state.time_remaining, overhead);
+    return move_time{std::max(std::min(less_overhead(limit, overhead), spendable), min_move_time),
+                     std::max(std::min(deadline, spendable), min_move_time)};
 }
 
 move_time time_left(move_time const& planned, duration const& extra_granted, duration const& spent) {
     return move_time{std::max(planned.limit + extra_granted - spent, min_move_time),
                      std::max(planned.deadline - spent, min_move_time)};
+}
+
+move_cost cost_of_move(duration const& planned_limit, duration const& since_line, duration const& searched,
+                       duration const& given_limit, duration const& extra) {
+    move_cost cost;
+    if (since_line < planned_limit) cost.bonus = (planned_limit - since_line) / 2;
+    duration const allowed = given_limit + extra;
+    if (searched > allowed) cost.overrun = searched - allowed;
+    return cost;
 }
 
 xboard_thread::xboard_thread(xboard_state& s)
@@ -57,8 +68,9 @@ xboard_thread::xboard_thread(xboard_state& s)
       ponder_(false),
       running_(search_kind::none),
       stopped_kind_(search_kind::none),
-      same_move_(false),
-      budget_() {}
+      budget_(),
+      search_began_(),
+      given_() {}
 
 xboard_thread::~xboard_thread() { stop(); }
 
@@ -71,10 +83,11 @@ void xboard_thread::resume(move const& known_best) {
 }
 
 void xboard_thread::launch(search_kind::type kind, bool same_move, move const& known_best) {
-    tables.finish();
     join();
+    if (kind == search_kind::timed && !same_move) {
+        budget_ = move_budget{state.last_go_time, share_time(state), duration()};
+    }
     ponder_ = kind == search_kind::unlimited;
-    same_move_ = same_move;
     abort = false;
     best_move = known_best;
     running_ = kind;
@@ -92,6 +105,9 @@ move xboard_thread::stop() {
         abort = true;
         do_abort.store(true);
     }
+    // The build that the search may be waiting for would otherwise run to
+    // its end first; the next search finishes it.
+    if (spawned()) tables.interrupt();
     join();
     stopped_kind_ = running_;
     running_ = search_kind::none;
@@ -100,7 +116,17 @@ move xboard_thread::stop() {
     return m;
 }
 
+bool xboard_thread::wait_for_tables() {
+    if (tables.ensure(do_abort)) return true;
+    scoped_lock lock(mtx);
+    // Without a table there is nothing to search with; a stopped wait is
+    // resumed like a stopped search.
+    if (!abort) running_ = search_kind::none;
+    return false;
+}
+
 void xboard_thread::onRun() {
+    if (!wait_for_tables()) return;
     if (!ponder_) {
         move_time const given = time_for_search();
         calc_result const result =
@@ -128,9 +154,9 @@ void xboard_thread::onRun() {
 }
 
 move_time xboard_thread::time_for_search() {
-    if (same_move_) return time_left(budget_.planned, budget_.extra_granted, timestamp() - budget_.start);
-    budget_ = move_budget{timestamp(), share_time(state), duration()};
-    return budget_.planned;
+    search_began_ = timestamp();
+    given_ = time_left(budget_.planned, budget_.extra_granted, search_began_ - budget_.start);
+    return given_;
 }
 
 bool xboard_thread::finish_timed_search(calc_result const& result) {
@@ -153,28 +179,24 @@ bool xboard_thread::finish_timed_search(calc_result const& result) {
     } else {
         logger::out() << "1/2-1/2 (Draw)";
     }
-    charge_clock(budget_.extra_granted + result.used_extra_time);
+    charge_clock(result.used_extra_time);
     ponder_ = ponder;
     return ponder;
 }
 
-// The move is charged as one search over its whole time, paused or not.
+// The move is charged from the moment its line was read, over its whole
+// time, paused or not.
 void xboard_thread::charge_clock(duration const& used_extra_time) {
-    move_time const& planned = budget_.planned;
-    duration const elapsed = timestamp() - state.last_go_time;
+    timestamp const now;
+    duration const elapsed = now - state.last_go_time;
     logger::err() << "Elapsed: " << elapsed.milliseconds() << " ms";
-    if (elapsed < planned.limit) {
-        state.bonus_time = (planned.limit - elapsed) / 2;
-    } else {
-        state.bonus_time.clear();
-        if (elapsed > planned.limit + used_extra_time) {
-            duration const overrun = elapsed - planned.limit - used_extra_time;
-            if (overrun > state.internal_overhead) {
-                logger::err() << "Updating internal overhead from " << state.internal_overhead.milliseconds()
-                              << " ms to " << overrun.milliseconds() << " ms ";
-                state.internal_overhead = overrun;
-            }
-        }
+    move_cost const cost =
+        cost_of_move(budget_.planned.limit, elapsed, now - search_began_, given_.limit, used_extra_time);
+    state.bonus_time = cost.bonus;
+    if (cost.overrun > state.internal_overhead) {
+        logger::err() << "Updating internal overhead from " << state.internal_overhead.milliseconds()
+                      << " ms to " << cost.overrun.milliseconds() << " ms ";
+        state.internal_overhead = cost.overrun;
     }
     state.time_remaining -= elapsed;
 }

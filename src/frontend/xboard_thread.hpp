@@ -20,17 +20,32 @@ struct move_time {
     duration deadline;
 };
 
-// The share of the clock for the engine's next move, after the overheads and
-// never below min_move_time. Drops a bonus larger than the clock.
+// The share of the clock for the engine's next move, after the overheads,
+// short of the clock's reserve (clock_reserve.hpp) unless the time per move is
+// fixed, and never below min_move_time. Drops a bonus larger than the clock.
 move_time share_time(xboard_state& state);
 
 inline constexpr duration min_move_time = duration::seconds(1) / 100;
 
-// What is left of a move's time once `spent` has passed since its search
-// began, the extra time its searches granted themselves included; never below
-// min_move_time. A search that a command paused goes on with this, so that a
-// pause neither gives the move a new share nor counts as an overrun.
+// What is left of a move's time once `spent` has passed since the line that
+// began the move was read, the extra time its searches granted themselves
+// included; never below min_move_time. A search gets this when it begins, so
+// that a wait for the tables, or a pause by a command, comes out of the move's
+// own share: neither gives the move a new share nor counts as an overrun.
 move_time time_left(move_time const& planned, duration const& extra_granted, duration const& spent);
+
+// What one move cost and what it teaches.
+struct move_cost {
+    duration bonus;    // half of what the move left of its planned limit, for the next move
+    duration overrun;  // how far its search ran past its own stop; zero when it did not
+};
+
+// since_line: the time since the line that began the move was read; searched:
+// the time since its last search began, which was given `given_limit` and then
+// granted itself `extra`. Only the search's own stop can overrun: the time
+// before it began already came out of what it was given.
+move_cost cost_of_move(duration const& planned_limit, duration const& since_line, duration const& searched,
+                       duration const& given_limit, duration const& extra);
 
 // What a search thread was doing.
 namespace search_kind {
@@ -47,9 +62,10 @@ public:
     ~xboard_thread() override;
 
     // Starts a new search of the game's position: without limit (and playing
-    // nothing) when ponder is true, else timed, with a new share of the clock;
-    // a build of the tables that is still running is waited for first. No
-    // search may be running and the caller may hold mtx.
+    // nothing) when ponder is true, else timed, with a new share of the clock
+    // that counts from the state's last_go_time. The search waits on its own
+    // thread for a build of the tables that is still running. No search may
+    // be running and the caller may hold mtx.
     void start(bool ponder);
 
     // Starts again the search that the last stop() ended, of the kind it was
@@ -58,9 +74,9 @@ public:
     // the stopped search knew, stands until the new search reports one.
     void resume(move const& known_best);
 
-    // Ends the running search, if any, and waits for its thread. Returns the
-    // first move of the last variation it reported (empty when none). Call
-    // without holding mtx.
+    // Ends the running search, if any, also while it waits for the tables,
+    // and waits for its thread. Returns the first move of the last variation
+    // it reported (empty when none). Call without holding mtx.
     move stop();
 
     // What the search that the last stop() ended was doing when it was
@@ -73,30 +89,36 @@ public:
     // Orders the thread's output and game changes against the command loop.
     mutex mtx;
 
-    // The tables that the searches use; made ready by the command loop.
+    // The tables that the searches use: the command loop starts their
+    // builds, a search waits for them.
     xboard_tables tables;
 
 protected:
     void onRun() override;
 
 private:
-    // The engine's move that timed searches are playing: when its first
-    // search began, the time it was given, and the extra time that searches
-    // paused on it granted themselves.
+    // The engine's move that timed searches are playing: when the line that
+    // began it was read, its share of the clock, and the extra time that
+    // searches paused on it granted themselves.
     struct move_budget {
         timestamp start;
         move_time planned;
         duration extra_granted;
     };
 
-    // same_move: a timed search goes on with the move's budget_.
+    // same_move: a timed search goes on with the move's budget_; else a
+    // timed one begins a new move, with a new share.
     void launch(search_kind::type kind, bool same_move, move const& known_best);
-    // The limit and deadline of the timed search about to begin.
+    // The limit and deadline of the timed search about to begin: what is
+    // left of the move's budget.
     move_time time_for_search();
     // Writes the move or the result claim and charges the clock; true when
     // the thread goes on to ponder. Called with mtx held.
     bool finish_timed_search(calc_result const& result);
     void charge_clock(duration const& used_extra_time);
+    // Whether the search waited for the tables and may go on; when it may
+    // not, what it was doing stays to be resumed after a stop.
+    bool wait_for_tables();
 
     calc_manager cmgr_;
     xboard_state& state;
@@ -107,8 +129,10 @@ private:
     bool ponder_;
     search_kind::type running_;
     search_kind::type stopped_kind_;
-    bool same_move_;
     move_budget budget_;
+    // When the running timed search began, and the time it was given.
+    timestamp search_began_;
+    move_time given_;
 };
 
 #endif

@@ -31,6 +31,12 @@ order and then checks the exit status and what is left. Lines, one step each:
     send: TEXT                    writes the line TEXT to standard input; standard
                                   input is closed after the last send (at once
                                   when there is none)
+    pause: S                      waits S seconds before the next step (not stretched)
+    within: S                     the next out/err step's line comes at most S seconds,
+                                  stretched by --timeout-scale, after the last send
+    ends within: S                the program ends at most S seconds, stretched by
+                                  --timeout-scale, after the last send (which closes
+                                  its standard input)
     out: TEXT                     the next line of standard output is exactly TEXT
     out~: REGEX                   ... matches REGEX in full
     out...: REGEX                 skips standard-output lines up to one matching REGEX
@@ -131,6 +137,8 @@ def parse_cases(path):
                 case.steps.append(("send", None, value))
             elif key == "within":
                 case.steps.append(("within", None, float(value)))
+            elif key == "pause":
+                case.steps.append(("pause", None, float(value)))
             elif key == "ends within":
                 case.ends_within = float(value)
             elif key in LINE_STEPS:
@@ -332,6 +340,8 @@ def run_case(case, binary, emulator, deadline, make_book, uci_model, scale=1.0):
                         session.close_input()
                 elif kind == "within":
                     within = text * scale
+                elif kind == "pause":
+                    time.sleep(text)
                 else:
                     by = None if within is None else session.last_send + within
                     expect_line(session, kind, stream, text, by)

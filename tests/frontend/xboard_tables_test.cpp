@@ -63,4 +63,23 @@ TEST_F(xboard_tables_test, a_cancelled_build_is_finished_by_ensure) {
     EXPECT_TRUE(pawn_hash_table.ready());
 }
 
+// A search stopped while it waits for a build ends at once; what the build
+// left is usable, and the next wait finishes it.
+TEST_F(xboard_tables_test, a_stopped_wait_ends_and_the_next_finishes_the_tables) {
+    conf.memory = 80;
+    xboard_tables tables;
+    std::atomic<bool> stop{true};
+    tables.start();
+    tables.interrupt();
+    EXPECT_FALSE(tables.ensure(stop));
+    EXPECT_EQ(transposition_table.size(), 64ULL << 20);
+    tables.ensure_pawn_cache();
+    EXPECT_EQ(pawn_hash_table.size(), 2u * 32768u);
+
+    stop.store(false);
+    EXPECT_TRUE(tables.ensure(stop));
+    EXPECT_TRUE(transposition_table.ready());
+    EXPECT_TRUE(pawn_hash_table.ready());
+}
+
 }  // namespace

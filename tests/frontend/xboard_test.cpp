@@ -172,15 +172,23 @@ struct share_case {
 TEST_F(xboard_state_test, time_share) {
     auto const ms = [](long long n) { return duration::milliseconds(n); };
     auto const s = [](long long n) { return duration::seconds(n); };
+    // A move never reaches into the clock's reserve: a tenth of the clock,
+    // and at least the overhead of 60 ms.
     share_case const cases[] = {
         {"fixed time per move", s(300), {}, 1, 0, {}, s(5), s(5) - ms(60), s(5) - ms(60)},
-        {"moves to move 40", s(300), {}, 1, 0, {}, {}, s(300) / 39 - ms(60), s(300) - ms(60)},
-        {"never fewer than 20", s(300), {}, 60, 0, {}, {}, s(15) - ms(60), s(300) - ms(60)},
-        {"plies to the control", s(190), {}, 61, 40, {}, {}, s(10) - ms(60), s(190) - ms(60)},
-        {"bonus on top", s(200), s(10), 41, 0, {}, {}, s(19) + ms(500) - ms(60), s(200) - ms(60)},
-        {"bonus beyond the clock is dropped", s(2), s(3), 41, 0, {}, {}, ms(100) - ms(60), s(2) - ms(60)},
-        {"increment", s(200), {}, 41, 0, s(2), {}, s(12) - ms(60), s(200) - ms(60)},
-        {"increment not beyond the clock", ms(1000), {}, 41, 0, s(2), {}, ms(10), ms(940)},
+        {"fixed time per move beyond the clock", ms(500), {}, 1, 0, {}, s(5), s(5) - ms(60), s(5) - ms(60)},
+        {"moves to move 40", s(300), {}, 1, 0, {}, {}, s(300) / 39 - ms(60), s(270)},
+        {"never fewer than 20", s(300), {}, 60, 0, {}, {}, s(15) - ms(60), s(270)},
+        {"plies to the control", s(190), {}, 61, 40, {}, {}, s(10) - ms(60), s(171)},
+        {"last move before the control", ms(1490), {}, 79, 40, {}, {}, ms(1341), ms(1341)},
+        {"last move before the control, a long clock", s(60), {}, 79, 40, {}, {}, s(54), s(54)},
+        {"last move before the control, a few hundred ms", ms(400), {}, 79, 40, {}, {}, ms(340), ms(340)},
+        {"bonus on top", s(200), s(10), 41, 0, {}, {}, s(19) + ms(500) - ms(60), s(180)},
+        {"bonus beyond the clock is dropped", s(2), s(3), 41, 0, {}, {}, ms(100) - ms(60), ms(1800)},
+        {"increment", s(200), {}, 41, 0, s(2), {}, s(12) - ms(60), s(180)},
+        {"increment not beyond the clock", ms(1000), {}, 41, 0, s(2), {}, ms(10), ms(900)},
+        {"increment up to the reserve", s(10), {}, 1, 0, s(9), {}, s(9), s(9)},
+        {"a few hundred ms", ms(300), {}, 1, 0, {}, {}, ms(10), ms(240)},
         {"floor of 10 ms", ms(50), {}, 1, 0, {}, {}, ms(10), ms(10)},
         {"overdrawn clock", -s(1), {}, 1, 0, {}, {}, ms(10), ms(10)},
     };
@@ -269,6 +277,44 @@ TEST(xboard_time_left, a_resumed_search_gets_the_rest_of_its_move) {
     }
 }
 
+// Only what ran past the search's own stop teaches the overhead: a wait
+// before the search (the tables, a pause) came out of what it was given.
+TEST(xboard_cost_of_move, only_the_search_can_overrun) {
+    auto const ms = [](long long n) { return duration::milliseconds(n); };
+    struct cost_case {
+        char const* name;
+        duration planned_limit;
+        duration since_line;
+        duration searched;
+        duration given_limit;
+        duration extra;
+        duration bonus;
+        duration overrun;
+    } const cases[] = {
+        {"within its limit", ms(1000), ms(600), ms(600), ms(1000), {}, ms(200), {}},
+        {"past its stop", ms(1000), ms(1100), ms(1100), ms(1000), {}, {}, ms(100)},
+        {"extra time is no overrun", ms(1000), ms(1400), ms(1400), ms(1000), ms(500), {}, {}},
+        {"past its extra time", ms(1000), ms(1600), ms(1600), ms(1000), ms(500), {}, ms(100)},
+        {"waited for the tables, then searched the rest",
+         ms(1000),
+         ms(1010),
+         ms(410),
+         ms(400),
+         {},
+         {},
+         ms(10)},
+        {"waited for the tables beyond its share", ms(300), ms(1020), ms(20), ms(10), {}, {}, ms(10)},
+        {"resumed after a pause", ms(1000), ms(1005), ms(505), ms(500), {}, {}, ms(5)},
+        {"resumed with the extra time of the first search", ms(1000), ms(1300), ms(800), ms(800), {}, {}, {}},
+    };
+    for (cost_case const& c : cases) {
+        move_cost const cost =
+            cost_of_move(c.planned_limit, c.since_line, c.searched, c.given_limit, c.extra);
+        EXPECT_EQ(cost.bonus, c.bonus) << c.name;
+        EXPECT_EQ(cost.overrun, c.overrun) << c.name;
+    }
+}
+
 TEST(xboard_book, choice_among_the_near_best) {
     auto const entries = [](std::vector<int16_t> forecasts) {
         std::vector<book_entry> v;
@@ -289,24 +335,23 @@ TEST(xboard_book, choice_among_the_near_best) {
 }
 
 // Searches of the xboard thread at full depth, without pondering unless a
-// test asks for it, on small tables; the configuration is restored after.
+// test asks for it, on small tables, ready before the search; the
+// configuration is restored after.
 class xboard_search_thread : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::init_engine_tables();
         conf.depth = 40;
         conf.ponder = false;
-        ASSERT_TRUE(transposition_table.init_if_needed(8));
-        pawn_hash_table.init(1);
+        conf.memory = 8;
+        conf.pawn_hash_table_size = 1;
+        ASSERT_TRUE(transposition_table.init_if_needed(conf.memory));
+        pawn_hash_table.init(conf.pawn_hash_table_size);
     }
-    void TearDown() override {
-        conf.depth = depth_;
-        conf.ponder = ponder_;
-    }
+    void TearDown() override { conf = saved_; }
 
 private:
-    int16_t const depth_ = conf.depth;
-    bool const ponder_ = conf.ponder;
+    config const saved_ = conf;
 };
 
 // Stops at random moments of a timed search that goes on to ponder: every one
@@ -374,9 +419,60 @@ TEST_F(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
     }
     std::vector<long long> const limits = move_time_limits(err_text);
     ASSERT_EQ(limits.size(), 2u) << err_text;
-    EXPECT_EQ(limits[0], 1000);
+    // Less the moment between the reading of the line and the search's start.
+    EXPECT_LE(limits[0], 1000);
+    EXPECT_GE(limits[0], 900);
     EXPECT_LT(limits[1], limits[0]);
     EXPECT_EQ(out_text.rfind("move ", 0), 0u) << out_text;
+}
+
+// The move's time counts from the reading of its line: a search that begins
+// late (after a wait for the tables) gets what is left, here the floor, and
+// the wait is charged to the clock but teaches no overhead.
+TEST_F(xboard_search_thread, the_time_before_the_search_comes_out_of_the_move) {
+    duration const overhead = duration::milliseconds(200);
+    std::string err_text;
+    {
+        captured_stream out(std::cout);
+        captured_stream err(std::cerr);
+        xboard_state state;
+        xboard_thread thread(state);
+        state.post = false;
+        state.fixed_move_time = duration::milliseconds(500);
+        state.internal_overhead = overhead;
+        state.communication_overhead = duration();
+        state.time_remaining = duration::seconds(60);
+        state.last_go_time = timestamp() + -duration::seconds(1);
+        thread.start(false);
+        thread.join();
+        EXPECT_EQ(state.internal_overhead, overhead);
+        EXPECT_LE(state.time_remaining, duration::seconds(59));
+        EXPECT_EQ(state.bonus_time, duration());
+        err_text = err.str();
+    }
+    EXPECT_EQ(move_time_limits(err_text), std::vector<long long>{10}) << err_text;
+}
+
+// A stop while the search waits for the tables ends the wait; the move is
+// resumed like any stopped search, finishes the tables and is played.
+TEST_F(xboard_search_thread, a_stopped_wait_for_the_tables_is_resumed) {
+    conf.memory = 40;
+    captured_stream out(std::cout);
+    captured_stream err(std::cerr);
+    xboard_state state;
+    xboard_thread thread(state);
+    state.post = false;
+    state.fixed_move_time = duration::milliseconds(200);
+    state.last_go_time = timestamp();
+    thread.tables.start();
+    thread.start(false);
+    thread.stop();
+    EXPECT_EQ(thread.stopped_kind(), search_kind::timed);
+    thread.resume(move());
+    thread.join();
+    EXPECT_EQ(state.move_history_.size(), 1u);
+    EXPECT_TRUE(transposition_table.ready());
+    EXPECT_EQ(transposition_table.size(), 32ULL << 20);
 }
 
 }  // namespace
