@@ -350,6 +350,16 @@ protected:
     }
     void TearDown() override { conf = saved_; }
 
+    // A timed move of `fixed` per move with this learned overhead, its line
+    // read at `line_read`; nothing posted to standard output but the move.
+    static void time_the_move(xboard_state& state, duration const& fixed, duration const& overhead,
+                              timestamp const& line_read = timestamp()) {
+        state.post = false;
+        state.fixed_move_time = fixed;
+        state.internal_overhead = overhead;
+        state.last_go_time = line_read;
+    }
+
 private:
     config const saved_ = conf;
 };
@@ -402,10 +412,7 @@ TEST_F(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
         captured_stream err(std::cerr);
         xboard_state state;
         xboard_thread thread(state);
-        state.post = false;
-        state.fixed_move_time = duration::milliseconds(1300);
-        state.internal_overhead = overhead;
-        state.last_go_time = timestamp();
+        time_the_move(state, duration::milliseconds(1300), overhead);
         thread.start(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         move const best = thread.stop();
@@ -437,12 +444,9 @@ TEST_F(xboard_search_thread, the_time_before_the_search_comes_out_of_the_move) {
         captured_stream err(std::cerr);
         xboard_state state;
         xboard_thread thread(state);
-        state.post = false;
-        state.fixed_move_time = duration::milliseconds(500);
-        state.internal_overhead = overhead;
+        time_the_move(state, duration::milliseconds(500), overhead, timestamp() + -duration::seconds(1));
         state.communication_overhead = duration();
         state.time_remaining = duration::seconds(60);
-        state.last_go_time = timestamp() + -duration::seconds(1);
         thread.start(false);
         thread.join();
         EXPECT_EQ(state.internal_overhead, overhead);
