@@ -253,13 +253,12 @@ TEST_F(engine_test, a_root_without_a_legal_move_is_answered_with_none) {
             clock.set_white_time(duration::milliseconds(1000));
             clock.set_black_time(duration::milliseconds(1000));
             engine_->calculate(calculate_mode::normal, clock);
-            engine_->prepare();  // answered once the search has answered
-            wait_for_ready_answers(1);
+            wait_for_best_moves(1);
             EXPECT_EQ(gui_->best_moves(), std::vector<std::string>{"(none)"}) << fen;
 
             engine_->calculate(calculate_mode::infinite, position_time());
             engine_->prepare();  // answered while the endless search waits to be stopped
-            wait_for_ready_answers(2);
+            wait_for_ready_answers(1);
             EXPECT_EQ(gui_->best_moves().size(), 1u) << fen << ", " << name;
             stop(*engine_);
             wait_for_best_moves(2);
