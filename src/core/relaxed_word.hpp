@@ -18,6 +18,9 @@ inline void store_relaxed(uint64_t& word, uint64_t value) {
     std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
 }
 
+// Whether a reader may see the halves of two different writes of one word: never here.
+inline constexpr bool relaxed_word_halves_may_tear = false;
+
 // ARMv5 has no 64-bit atomic loads and stores: the arm edition has a variant of this file.
 static_assert(std::atomic_ref<uint64_t>::is_always_lock_free);
 static_assert(std::atomic_ref<uint64_t>::required_alignment <= 8);

@@ -28,6 +28,9 @@
 static_assert(std::endian::native == std::endian::little);
 static_assert(__atomic_always_lock_free(sizeof(uint32_t), 0));
 
+// Whether a reader may see the halves of two different writes of one word: here it may.
+inline constexpr bool relaxed_word_halves_may_tear = true;
+
 namespace relaxed_word_detail {
 
 // A half may alias the 64-bit word it is part of.

@@ -1,5 +1,6 @@
 #include "frontend/xboard_tables.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/config.hpp"
@@ -32,13 +33,40 @@ void xboard_tables::start() {
     cancel();
     cancel_.store(false, std::memory_order_relaxed);
     memory_ = conf.memory;
+    {
+        scoped_lock lock(done_mtx_);
+        done_ = false;
+    }
     spawn();
 }
 
-bool xboard_tables::ensure(std::atomic<bool> const& stop) {
-    finish();
-    if (stop.load(std::memory_order_relaxed)) return false;
-    return build_tables(conf.memory, stop) && !stop.load(std::memory_order_relaxed);
+bool xboard_tables::ensure(std::atomic<bool> const& stop, duration const& patience) {
+    timestamp const began;
+    // What a build cut short left, or nothing when the tables are ready.
+    if (!spawned()) start();
+    if (spawned()) {
+        wait_for_build(stop, began, patience);
+        cancel();
+    } else {
+        // No thread to spare: the build runs here, and only a stop ends it early.
+        build_tables(conf.memory, stop);
+    }
+    return !stop.load(std::memory_order_relaxed) && transposition_table.allocated();
+}
+
+void xboard_tables::wait_for_build(std::atomic<bool> const& stop, timestamp const& began,
+                                   duration const& patience) {
+    // A stop comes with interrupt(), which ends the build and so the wait; the
+    // slices only bound how long a stop without it would go unseen.
+    constexpr unsigned long long slice_ms = 50;
+    scoped_lock lock(done_mtx_);
+    while (!done_ && !stop.load(std::memory_order_relaxed)) {
+        duration const waited = timestamp() - began;
+        if (waited >= patience) return;
+        duration const left = patience - waited;
+        unsigned long long const left_ms = static_cast<unsigned long long>(left.milliseconds()) + 1;
+        done_cond_.wait(lock, std::min(left_ms, slice_ms));
+    }
 }
 
 void xboard_tables::ensure_pawn_cache() {
@@ -52,4 +80,9 @@ bool xboard_tables::cancel() {
     return started;
 }
 
-void xboard_tables::onRun() { build_tables(memory_, cancel_); }
+void xboard_tables::onRun() {
+    build_tables(memory_, cancel_);
+    scoped_lock lock(done_mtx_);
+    done_ = true;
+    done_cond_.signal(lock);
+}

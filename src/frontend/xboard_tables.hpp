@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "core/table_memory.hpp"
+#include "core/time.hpp"
 #include "core/unix.hpp"
 
 class xboard_tables final : public thread {
@@ -28,12 +29,15 @@ public:
     // running is stopped first (what it wrote stays written).
     void start();
 
-    // Waits for a build that start() began, then builds what is still
-    // missing, on the calling thread. To end it early, set `stop`, then
-    // interrupt() the build it may be waiting for; the tables stay usable and
-    // are finished later. False when it ended so, or when there is no
-    // transposition table to search with.
-    bool ensure(std::atomic<bool> const& stop = never_cancelled);
+    // Waits until the tables are built at the configured sizes, by the build
+    // that start() began or, when none runs, by one it begins, for at most
+    // `patience`: a move waits within its own time, so once that is spent the
+    // build is cut short and the search goes on with the tables as far as
+    // they got (they are usable, and the next build finishes them). To end
+    // the wait early, set `stop`, then interrupt(). False when it ended so, or
+    // when there is no transposition table to search with.
+    bool ensure(std::atomic<bool> const& stop = never_cancelled,
+                duration const& patience = duration::infinity());
 
     // Makes a pawn cache there to evaluate with; call while no build runs.
     // One that a build left unfinished serves as it is (fresh memory reads
@@ -56,7 +60,15 @@ protected:
     void onRun() override;
 
 private:
+    // Waits for the running build's end, at most `patience` after `began`, or
+    // until `stop` is set.
+    void wait_for_build(std::atomic<bool> const& stop, timestamp const& began, duration const& patience);
+
     std::atomic<bool> cancel_{false};
+    // Set by the build thread at its end, under done_mtx_.
+    mutex done_mtx_;
+    condition done_cond_;
+    bool done_ = false;
     // The size of the transposition table to build, in MB, taken when the build starts.
     unsigned int memory_ = 0;
 };

@@ -117,7 +117,12 @@ move xboard_thread::stop() {
 }
 
 bool xboard_thread::wait_for_tables() {
-    if (tables.ensure(do_abort)) return true;
+    // A timed move waits no longer than its planned time: past that, it
+    // searches with the tables as far as they got rather than lose on time.
+    duration const patience =
+        ponder_ ? duration::infinity()
+                : budget_.planned.limit + budget_.extra_granted - (timestamp() - budget_.start);
+    if (tables.ensure(do_abort, patience)) return true;
     scoped_lock lock(mtx);
     // Without a table there is nothing to search with; a stopped wait is
     // resumed like a stopped search.
