@@ -458,7 +458,8 @@ TEST_F(xboard_search_thread, the_time_before_the_search_comes_out_of_the_move) {
 }
 
 // A stop while the search waits for the tables ends the wait; the move is
-// resumed like any stopped search, finishes the tables and is played.
+// resumed like any stopped search and played, within its time, with the tables
+// as far as they got; the next wait finishes them.
 TEST_F(xboard_search_thread, a_stopped_wait_for_the_tables_is_resumed) {
     conf.memory = 40;
     captured_stream out(std::cout);
@@ -475,8 +476,9 @@ TEST_F(xboard_search_thread, a_stopped_wait_for_the_tables_is_resumed) {
     thread.resume(move());
     thread.join();
     EXPECT_EQ(state.move_history_.size(), 1u);
-    EXPECT_TRUE(transposition_table.ready());
     EXPECT_EQ(transposition_table.size(), 32ULL << 20);
+    EXPECT_TRUE(thread.tables.ensure());
+    EXPECT_TRUE(transposition_table.ready());
 }
 
 }  // namespace
