@@ -10,14 +10,6 @@
 #include "frontend/clock_reserve.hpp"
 #include "search/pvlist.hpp"
 
-namespace {
-
-duration less_overhead(duration const& d, duration const& overhead) {
-    return overhead >= d ? duration() : d - overhead;
-}
-
-}  // namespace
-
 move_time share_time(xboard_state& state) {
     duration const overhead = state.internal_overhead + state.communication_overhead;
     if (!state.fixed_move_time.empty()) {
@@ -41,15 +33,12 @@ move_time share_time(xboard_state& state) {
     // Whatever the plan (the last move before a control divides by one ply),
     // neither it nor the extra time up to the deadline reaches into the
     // reserve of the clock.
-    duration const spendable = spendable_time(state.time_remaining, overhead);
-    duration const deadline = less_overhead(state.time_remaining, overhead);
-    return move_time{std::max(std::min(less_overhead(limit, overhead), spendable), min_move_time),
-                     std::max(std::min(deadline, spendable), min_move_time)};
+    return move_time{within_reserve(less_overhead(limit, overhead), state.time_remaining, overhead),
+                     within_reserve(state.time_remaining, state.time_remaining, overhead)};
 }
 
 move_time time_left(move_time const& planned, duration const& extra_granted, duration const& spent) {
-    return move_time{std::max(planned.limit + extra_granted - spent, min_move_time),
-                     std::max(planned.deadline - spent, min_move_time)};
+    return move_time{left_after(planned.limit + extra_granted, spent), left_after(planned.deadline, spent)};
 }
 
 move_cost cost_of_move(duration const& planned_limit, duration const& since_line, duration const& searched,

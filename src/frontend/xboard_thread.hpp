@@ -10,6 +10,7 @@
 #include "core/position.hpp"
 #include "core/time.hpp"
 #include "core/unix.hpp"
+#include "frontend/clock_reserve.hpp"
 #include "frontend/xboard_state.hpp"
 #include "frontend/xboard_tables.hpp"
 #include "search/calc.hpp"
@@ -24,8 +25,6 @@ struct move_time {
 // short of the clock's reserve (clock_reserve.hpp) unless the time per move is
 // fixed, and never below min_move_time. Drops a bonus larger than the clock.
 move_time share_time(xboard_state& state);
-
-inline constexpr duration min_move_time = duration::seconds(1) / 100;
 
 // What is left of a move's time once `spent` has passed since the line that
 // began the move was read, the extra time its searches granted themselves

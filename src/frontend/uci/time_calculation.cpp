@@ -28,14 +28,11 @@ void time_calculation::set_infinite_time() {
 }
 
 void time_calculation::update(position_time const& t, bool is_white, int half_moves) {
-    auto const less_overhead = [this](duration const& share) {
-        return share > internal_overhead_ ? share - internal_overhead_ : duration();
-    };
     if (!t.movetime().empty()) {
         // A fixed move time is the deadline as well: whatever the clock fields
         // held before (zero, an old clock, infinity after "go infinite") says
         // nothing about this move.
-        time_limit_ = std::max(less_overhead(t.movetime()), min_time_limit());
+        time_limit_ = std::max(less_overhead(t.movetime(), internal_overhead_), min_move_time);
         time_remaining_ = time_limit_;
         return;
     }
@@ -47,9 +44,8 @@ void time_calculation::update(position_time const& t, bool is_white, int half_mo
     // The last move before a time control plans the whole clock: neither the
     // plan nor the extra time that a change of mind earns may run into the
     // reserve that the GUI's own delays eat.
-    duration const spendable = spendable_time(own_clock, internal_overhead_);
-    time_limit_ = std::max(std::min(less_overhead(plan), spendable), min_time_limit());
-    time_remaining_ = std::max(spendable, min_time_limit());
+    time_limit_ = within_reserve(less_overhead(plan, internal_overhead_), own_clock, internal_overhead_);
+    time_remaining_ = within_reserve(own_clock, own_clock, internal_overhead_);
 }
 
 void time_calculation::after_move_update(duration const& elapsed, duration const& used_extra_time,

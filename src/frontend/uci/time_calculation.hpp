@@ -7,9 +7,8 @@
 // the search (time_limit_after, deadline_after). The rules live in
 // time_calculation.cpp, one file per edition.
 
-#include <algorithm>
-
 #include "core/time.hpp"
+#include "frontend/clock_reserve.hpp"
 #include "frontend/uci/interface.hpp"
 
 namespace valkorine::uci {
@@ -41,17 +40,7 @@ public:
     duration time_limit_after(duration const& waited) const { return left_after(time_limit_, waited); }
     duration deadline_after(duration const& waited) const { return left_after(time_remaining_, waited); }
 
-    // Every limit and deadline is at least this long, so that a search always
-    // gets to find a move.
-    static duration min_time_limit() { return duration::milliseconds(10); }
-
 private:
-    static duration left_after(duration const& share, duration const& waited) {
-        // No end stays no end; a clock set back has taken nothing.
-        if (share == duration::infinity() || !(waited > duration())) return share;
-        return std::max(share - waited, min_time_limit());
-    }
-
     duration time_limit_;
     duration time_remaining_;
     duration bonus_time_;

@@ -1,8 +1,7 @@
-#include "frontend/uci/time_calculation.hpp"
-
 #include <algorithm>
 
 #include "frontend/clock_reserve.hpp"
+#include "frontend/uci/time_calculation.hpp"
 
 namespace valkorine::uci {
 
@@ -19,7 +18,7 @@ void time_calculation::update(position_time const& t, bool is_white, int half_mo
     if (!t.movetime().empty()) {
         // A fixed move time is the deadline as well: whatever the clock fields
         // held before says nothing about this move.
-        time_limit_ = std::max(t.movetime(), min_time_limit());
+        time_limit_ = std::max(t.movetime(), min_move_time);
         time_remaining_ = time_limit_;
         return;
     }
@@ -31,9 +30,8 @@ void time_calculation::update(position_time const& t, bool is_white, int half_mo
     if (!increment.empty() && plan + increment < own_clock) plan += increment;
     // ... but no plan, and no extra time that a change of mind earns, may run
     // into the reserve of the clock; without an overhead that is a tenth.
-    duration const spendable = spendable_time(own_clock, internal_overhead_);
-    time_limit_ = std::max(std::min(plan, spendable), min_time_limit());
-    time_remaining_ = std::max(spendable, min_time_limit());
+    time_limit_ = within_reserve(plan, own_clock, internal_overhead_);
+    time_remaining_ = within_reserve(own_clock, own_clock, internal_overhead_);
 }
 
 // The search's extra time and the wait before it play no part here: there is
