@@ -277,6 +277,7 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
 
     lock.lock();
     if (result.best_move.piece == pieces::none) {
+        // Still "running" while it waits to be stopped: an "isready" meanwhile is answered at once.
         answer_without_move(lock);
         search_running_ = false;
         return;
