@@ -28,24 +28,36 @@ short part(uint64_t data, int index) {
 }  // namespace
 
 bool pawn_structure_hash_table::init(uint64_t size_mib, std::atomic<bool> const& cancel) {
-    uint64_t const mib = std::clamp<uint64_t>(size_mib, 1, UINT64_MAX / slots_per_mib);
-    uint64_t const wanted = mib * slots_per_mib;
-    bool replaced = true;
-    // A size that could not be had is not tried again at every build: its fallback stays.
-    if (!data_ || (size_ != wanted && requested_ != wanted)) {
-        requested_ = wanted;
-        replaced = replace_table<entry>(
-            data_ != nullptr, size_, wanted, slots_per_mib, [](uint64_t slots) { return allocate(slots); },
-            [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); });
-        if (!replaced) {
-            logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
-                          << size_ / slots_per_mib << " MB";
-        }
-        cleared_ = false;
-    }
-    if (data_ && !cleared_) cleared_ = clear_table_memory(data_.get(), size_ * sizeof(entry), cancel);
+    bool const replaced = resize(size_mib);
+    write(std::max(get_cpu_count(), 1U), cancel);
+    use_written_part();
     return replaced;
 }
+
+bool pawn_structure_hash_table::resize(uint64_t size_mib) {
+    uint64_t const mib = std::clamp<uint64_t>(size_mib, 1, UINT64_MAX / slots_per_mib);
+    uint64_t const wanted = mib * slots_per_mib;
+    // A size that could not be had is not tried again at every build: its fallback stays.
+    if (data_ && (size_ == wanted || requested_ == wanted)) return true;
+    requested_ = wanted;
+    bool const replaced = replace_table<entry>(
+        data_ != nullptr, size_, wanted, slots_per_mib, [](uint64_t slots) { return allocate(slots); },
+        [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); });
+    if (!replaced) {
+        logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
+                      << size_ / slots_per_mib << " MB";
+    }
+    fill_.reset(data_.get(), size_ * sizeof(entry));
+    fill_.run_until(table_fill::block_bytes);
+    use_written_part();
+    return replaced;
+}
+
+bool pawn_structure_hash_table::write(unsigned int threads, std::atomic<bool> const& cancel) {
+    return fill_.run(threads, cancel);
+}
+
+void pawn_structure_hash_table::use_written_part() { used_ = fill_.written() / sizeof(entry); }
 
 pawn_structure_hash_table::entry* pawn_structure_hash_table::allocate(uint64_t slots) {
     // A byte count beyond 64 bits fails like any size the address space cannot hold.
@@ -67,8 +79,8 @@ pawn_structure_hash_table::counters& pawn_structure_hash_table::thread_counters(
 }
 
 pawn_structure_hash_table::entry& pawn_structure_hash_table::slot(uint64_t key) const {
-    assert(size_ != 0);
-    return data_[key % size_];
+    assert(used_ != 0);
+    return data_[key % used_];
 }
 
 void pawn_structure_hash_table::clear(uint64_t key) { store_relaxed(slot(key).key, 0); }

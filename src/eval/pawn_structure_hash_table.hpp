@@ -30,13 +30,25 @@ public:
     // false and keeps a working table: the old one, or else one of 1 MiB; a later init with the same
     // size keeps that table instead of failing again.
     //
-    // A new table is cleared in parallel when it is large (core/table_memory.hpp). A set `cancel`
-    // ends that early: the table is zeroed and usable all the same, but not ready(), and the next
-    // init of the same size finishes the clearing.
+    // A new table is written through, in parallel when it is large (core/table_memory.hpp). A set
+    // `cancel` ends that early: lookups then use the part written so far (see use_written_part),
+    // the table is not ready(), and the next init or write goes on where this one stopped.
     bool init(uint64_t size_mib, std::atomic<bool> const& cancel = never_cancelled);
 
+    // The steps of init for a build beside the searches (search/table_builder.hpp): resize()
+    // sizes the table as init does and writes only its first block, which lookups use until
+    // use_written_part() finds more; write() writes the rest on up to `threads` threads until it
+    // is all written (true) or `cancel` is set, and may run while a search uses the table: it
+    // writes only beyond the written part, and the part in use lies within that. Call resize()
+    // only while no search runs and no write() goes on.
+    bool resize(uint64_t size_mib);
+    bool write(unsigned int threads, std::atomic<bool> const& cancel);
+
+    // Lets lookups from now on use every slot that is written. Call only while no search runs.
+    void use_written_part();
+
     // A table is allocated and every byte of it has been written since.
-    bool ready() const { return data_ != nullptr && cleared_; }
+    bool ready() const { return data_ != nullptr && fill_.whole(); }
 
     // Forgets the structure's entry (zeroes its key), so evaluation values changed since it was
     // stored are not reused. Call only while no search runs.
@@ -51,6 +63,8 @@ public:
     stats get_stats(bool reset);
 
     uint64_t size() const { return size_; }
+    // The slots that lookups use now.
+    uint64_t used_size() const { return used_; }
 
 private:
     struct entry {
@@ -82,8 +96,9 @@ private:
     mutable counters counters_[counter_pairs];
     std::unique_ptr<entry[], free_entries> data_;
     uint64_t size_ = 0;
+    uint64_t used_ = 0;       // the slots in use, from the first: those written
     uint64_t requested_ = 0;  // slots of the last size asked for, which size_ falls short of after a failure
-    bool cleared_ = false;
+    table_fill fill_;
 };
 
 extern pawn_structure_hash_table pawn_hash_table;

@@ -17,6 +17,7 @@
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
 #include "eval/eval.hpp"
+#include "eval/pawn_structure_hash_table.hpp"
 #include "frontend/book_choice.hpp"
 
 namespace {
@@ -111,10 +112,13 @@ void cmd_quit(session& s) { s.quit = true; }
 // Plays the stopped search's best move, but only where it still is a move:
 // the engine's turn in normal mode, and legal in the current position (a
 // pondering search's move is the opponent's, an old search's may be stale).
+// A timed search stopped before it knew a move searches again for the least
+// time a move gets, and plays what it finds.
 void cmd_move_now(session& s) {
     move const m = s.stopped_best;
-    if (m.empty() || s.state.mode_ != mode::normal || s.state.p.c != s.state.self ||
-        !validate_move(s.state.p, m)) {
+    bool const engine_to_move = s.state.mode_ == mode::normal && s.state.p.c == s.state.self;
+    if (m.empty() && engine_to_move && s.thread.resume_to_move_now()) return;
+    if (m.empty() || !engine_to_move || !validate_move(s.state.p, m)) {
         error_not_legal_now("?");
         return;
     }
@@ -139,7 +143,7 @@ void cmd_new(session& s) {
     bool const analyzing = s.state.mode_ == mode::analyze;
     s.state.reset();
     // The GUI has had its chance to send "memory": the tables are built while it sets up the game.
-    s.thread.tables.start();
+    s.thread.tables.build();
     if (analyzing) {
         s.state.mode_ = mode::analyze;
         s.thread.start(true);
@@ -236,13 +240,13 @@ void cmd_setboard(session& s) {
     }
 }
 
-// The evaluation needs only the pawn cache: a build of the tables is paused
-// for it, not waited for, and goes on afterwards.
+// The evaluation needs only the pawn cache: it uses what is written of it,
+// and a build goes on beside it.
 void cmd_score(session& s) {
-    bool const building = s.thread.tables.cancel();
-    s.thread.tables.ensure_pawn_cache();
-    logger::out() << without_last_newline(explain_eval(s.state.p));
-    if (building) s.thread.tables.start();
+    s.thread.tables.build();
+    s.thread.tables.begin_search(1);
+    if (pawn_hash_table.used_size() != 0) logger::out() << without_last_newline(explain_eval(s.state.p));
+    s.thread.tables.end_search();
 }
 void cmd_hash(session& s) { logger::out() << get_zobrist_hash(s.state.p); }
 void cmd_see(session& s) { handle_see(s.state, s.args, s.line); }
@@ -260,7 +264,7 @@ void cmd_memory(session& s) {
     unsigned int mb;
     if (!to_int(s.args, mb, 4U, 4294967295U)) return bad_number();
     conf.memory = mb;
-    s.thread.tables.start();
+    s.thread.tables.build();
 }
 
 void cmd_cores(session& s) {

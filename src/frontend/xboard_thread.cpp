@@ -71,8 +71,18 @@ void xboard_thread::resume(move const& known_best) {
     if (stopped_kind_ != search_kind::none) launch(stopped_kind_, true, known_best);
 }
 
+bool xboard_thread::resume_to_move_now() {
+    if (stopped_kind_ != search_kind::timed) return false;
+    budget_.planned = move_time{min_move_time, min_move_time};
+    budget_.start = timestamp();
+    budget_.extra_granted = duration();
+    launch(search_kind::timed, true, move());
+    return true;
+}
+
 void xboard_thread::launch(search_kind::type kind, bool same_move, move const& known_best) {
     join();
+    tables.build();
     if (kind == search_kind::timed && !same_move) {
         budget_ = move_budget{state.last_go_time, share_time(state), duration()};
     }
@@ -94,9 +104,6 @@ move xboard_thread::stop() {
         abort = true;
         do_abort.store(true);
     }
-    // The build that the search may be waiting for would otherwise run to
-    // its end first; the next search finishes it.
-    if (spawned()) tables.interrupt();
     join();
     stopped_kind_ = running_;
     running_ = search_kind::none;
@@ -105,26 +112,21 @@ move xboard_thread::stop() {
     return m;
 }
 
-bool xboard_thread::wait_for_tables() {
-    // A timed move waits no longer than its planned time: past that, it
-    // searches with the tables as far as they got rather than lose on time.
-    duration const patience =
-        ponder_ ? duration::infinity()
-                : budget_.planned.limit + budget_.extra_granted - (timestamp() - budget_.start);
-    if (tables.ensure(do_abort, patience)) return true;
+bool xboard_thread::begin_using_tables() {
+    if (tables.begin_search(conf.thread_count)) return true;
+    tables.end_search();
     scoped_lock lock(mtx);
-    // Without a table there is nothing to search with; a stopped wait is
-    // resumed like a stopped search.
     if (!abort) running_ = search_kind::none;
     return false;
 }
 
 void xboard_thread::onRun() {
-    if (!wait_for_tables()) return;
     if (!ponder_) {
+        if (!begin_using_tables()) return;
         move_time const given = time_for_search();
         calc_result const result =
             cmgr_.calc(state.p, given.limit, given.deadline, state.clock, state.seen, state.last_mate, *this);
+        tables.end_search();
         scoped_lock lock(mtx);
         if (abort) {
             // Should the move be resumed, the extra time stays granted.
@@ -140,8 +142,11 @@ void xboard_thread::onRun() {
         }
         running_ = search_kind::unlimited;
     }
+    // Anew after a timed search: the tables may have grown meanwhile.
+    if (!begin_using_tables()) return;
     cmgr_.calc(state.p, duration::infinity(), duration::infinity(), state.clock, state.seen, state.last_mate,
                *this);
+    tables.end_search();
     scoped_lock lock(mtx);
     // A search that ran to its depth is over; a stopped one may be resumed.
     if (!abort) running_ = search_kind::none;

@@ -12,8 +12,8 @@
 #include "core/unix.hpp"
 #include "frontend/clock_reserve.hpp"
 #include "frontend/xboard_state.hpp"
-#include "frontend/xboard_tables.hpp"
 #include "search/calc.hpp"
+#include "search/table_builder.hpp"
 
 // The planned time of one move and the most it may take.
 struct move_time {
@@ -62,9 +62,9 @@ public:
 
     // Starts a new search of the game's position: without limit (and playing
     // nothing) when ponder is true, else timed, with a new share of the clock
-    // that counts from the state's last_go_time. The search waits on its own
-    // thread for a build of the tables that is still running. No search may
-    // be running and the caller may hold mtx.
+    // that counts from the state's last_go_time. Tables not built yet at the
+    // configured sizes are built from now on; the search uses what is written
+    // of them. No search may be running and the caller may hold mtx.
     void start(bool ponder);
 
     // Starts again the search that the last stop() ended, of the kind it was
@@ -73,9 +73,14 @@ public:
     // the stopped search knew, stands until the new search reports one.
     void resume(move const& known_best);
 
-    // Ends the running search, if any, also while it waits for the tables,
-    // and waits for its thread. Returns the first move of the last variation
-    // it reported (empty when none). Call without holding mtx.
+    // Starts again the timed search that the last stop() ended before it knew
+    // a move, to play one at once: it searches for the least time a move gets.
+    // False when the stopped search was no timed one.
+    bool resume_to_move_now();
+
+    // Ends the running search, if any, and waits for its thread. Returns the
+    // first move of the last variation it reported (empty when none). Call
+    // without holding mtx.
     move stop();
 
     // What the search that the last stop() ended was doing when it was
@@ -88,9 +93,9 @@ public:
     // Orders the thread's output and game changes against the command loop.
     mutex mtx;
 
-    // The tables that the searches use: the command loop starts their
-    // builds, a search waits for them.
-    xboard_tables tables;
+    // The tables that the searches use: the command loop asks for their
+    // sizes, and they are built in the background.
+    table_builder tables;
 
 protected:
     void onRun() override;
@@ -115,9 +120,9 @@ private:
     // the thread goes on to ponder. Called with mtx held.
     bool finish_timed_search(calc_result const& result);
     void charge_clock(duration const& used_extra_time);
-    // Whether the search waited for the tables and may go on; when it may
-    // not, what it was doing stays to be resumed after a stop.
-    bool wait_for_tables();
+    // Lets the search about to begin use the tables; false when there is no
+    // table to search with, and the thread has nothing more to do.
+    bool begin_using_tables();
 
     calc_manager cmgr_;
     xboard_state& state;

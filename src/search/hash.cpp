@@ -1,5 +1,8 @@
 #include "search/hash.hpp"
 
+#include <algorithm>
+#include <bit>
+
 #include "core/table_replacement.hpp"
 #include "core/unix.hpp"
 
@@ -36,18 +39,39 @@ bool hash::init(unsigned int max_size, std::atomic<bool> const& cancel) {
     bool const replaced = replace_table<bucket>(
         data_ != nullptr, size_, wanted, min_size, [this](uint64_t size) { return allocate(size); },
         [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); });
-    cleared_ = data_ && clear_table_memory(data_, size_, cancel);
+    fill_.reset(data_, size_);
+    fill_.run_until(table_fill::block_bytes);
+    write(std::max(get_cpu_count(), 1U), cancel);
+    use_written_part();
     return replaced;
 }
 
 bool hash::init_if_needed(unsigned int max_size, std::atomic<bool> const& cancel) {
     if (!data_ || max_size != init_size_) return init(max_size, cancel);
-    if (!cleared_) cleared_ = clear_table_memory(data_, size_, cancel);
+    write(std::max(get_cpu_count(), 1U), cancel);
+    use_written_part();
     return true;
 }
 
+bool hash::resize(unsigned int max_size) {
+    if (data_ && max_size == init_size_) return true;
+    return init(max_size, always_cancelled);
+}
+
+bool hash::write(unsigned int threads, std::atomic<bool> const& cancel) { return fill_.run(threads, cancel); }
+
+void hash::use_written_part() {
+    uint64_t const written_buckets = fill_.written() / bucket_bytes;
+    assert(data_ == nullptr || written_buckets > 0);
+    mask_ = written_buckets == 0 ? 0 : std::bit_floor(written_buckets) - 1;
+}
+
 void hash::clear_data() {
-    if (data_) cleared_ = clear_table_memory(data_, size_, never_cancelled);
+    if (!data_) return;
+    fill_.reset(data_, size_);
+    fill_.run_until(table_fill::block_bytes);
+    write(std::max(get_cpu_count(), 1U), never_cancelled);
+    use_written_part();
 }
 
 hash::stats hash::get_stats(bool reset) {

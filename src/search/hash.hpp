@@ -68,19 +68,34 @@ public:
     // The counters are left as they are. Call only while no search runs.
     //
     // The new table is written through (in parallel when it is large, see core/table_memory.hpp),
-    // so that no search pays for its first touch. A set `cancel` ends that early: the table is
-    // empty and usable all the same, but not ready(), and the next init_if_needed finishes it.
+    // so that no search pays for its first touch. A set `cancel` ends that early: searches then
+    // use the part written so far (see use_written_part), the table is not ready(), and the next
+    // init_if_needed or write goes on where this one stopped.
     bool init(unsigned int max_size, std::atomic<bool> const& cancel = never_cancelled);
 
     // Nothing when the table is ready() and max_size is the size of the last init; the rest of the
-    // clearing when that init was cancelled; else init.
+    // writing when that init was cancelled; else init.
     bool init_if_needed(unsigned int max_size, std::atomic<bool> const& cancel = never_cancelled);
 
-    // Empties every entry. Call only while no search runs.
+    // The steps of init for a build beside the searches (search/table_builder.hpp):
+    // resize() allocates a table for max_size megabytes (as init, but only when max_size is not
+    // the size of the last resize or init, or no table exists) and writes its first block, which
+    // the searches use until use_written_part() finds more; write() writes the rest on up to
+    // `threads` threads until it is all written (true) or `cancel` is set, and may run while a
+    // search uses the table: it writes only beyond the written part, and a search's part lies
+    // within that. Call resize() only while no search runs and no write() goes on.
+    bool resize(unsigned int max_size);
+    bool write(unsigned int threads, std::atomic<bool> const& cancel);
+
+    // Lets the searches from now on use the largest power of two of buckets that is written
+    // (the whole table once it is ready()). Call only while no search runs.
+    void use_written_part();
+
+    // Empties every entry. Call only while no search runs and no write() goes on.
     void clear_data();
 
     // A table is allocated and every byte of it has been written since.
-    bool ready() const { return data_ != nullptr && cleared_; }
+    bool ready() const { return data_ != nullptr && fill_.whole(); }
 
     // Stores a search result. eval is bounded by the window it was searched with: at least beta
     // is a lower bound, at most alpha an upper bound, in between exact. ply is the node's distance
@@ -105,6 +120,8 @@ public:
     bool allocated() const { return data_ != nullptr; }
     // The entry area in bytes; 0 without a table.
     uint64_t size() const { return size_; }
+    // The bytes of it that searches use now.
+    uint64_t used_size() const { return data_ ? (mask_ + 1) * bucket_bytes : 0; }
 
 private:
     // Tests reach single entries through it, to leave what only torn writes leave.
@@ -158,8 +175,9 @@ private:
 
     bucket& bucket_for(uint64_t key) const {
         assert(data_ != nullptr);
-        // The bucket count is a power of two, so the mask is the remainder of the division.
-        return data_[key & (bucket_count_ - 1)];
+        // The bucket count is a power of two, and so is the part in use: the mask is the
+        // remainder of the division by it.
+        return data_[key & mask_];
     }
 
     // Counted at every probe by every worker, so each thread has its own (see count_shard).
@@ -176,8 +194,10 @@ private:
     uint64_t size_ = 0;
     uint64_t bucket_count_ = 0;
     bucket* data_ = nullptr;
+    // The buckets in use, less one.
+    uint64_t mask_ = 0;
     unsigned int init_size_ = 0;
-    bool cleared_ = false;
+    table_fill fill_;
 };
 
 inline void hash::store(uint64_t key, unsigned short remaining_depth, unsigned char ply, short eval,

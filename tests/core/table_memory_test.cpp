@@ -6,47 +6,91 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr uint64_t mib = 1ULL << 20;
+constexpr uint64_t block = table_fill::block_bytes;
 
-bool all_bytes_are(std::vector<unsigned char> const& memory, unsigned char value) {
-    return std::all_of(memory.begin(), memory.end(), [value](unsigned char b) { return b == value; });
+// The offset of the first byte that is not `value`; the size when there is none.
+uint64_t run_of(std::vector<unsigned char> const& memory, unsigned char value, uint64_t from = 0) {
+    auto const end = std::find_if(memory.begin() + static_cast<std::ptrdiff_t>(from), memory.end(),
+                                  [value](unsigned char b) { return b != value; });
+    return static_cast<uint64_t>(end - memory.begin());
 }
 
-// Sizes below one thread's share, around the block size and not a whole number of blocks.
-TEST(table_memory_test, clears_every_byte) {
+// Sizes below one block, around the block size and not a whole number of blocks.
+TEST(table_fill_test, writes_every_byte_and_nothing_beyond) {
     for (uint64_t const bytes : {uint64_t{0}, uint64_t{1}, 2 * mib - 1, 2 * mib, 5 * mib + 3}) {
         std::vector<unsigned char> memory(bytes + 1, 0xab);
-        EXPECT_TRUE(clear_table_memory(memory.data(), bytes, never_cancelled)) << bytes;
-        EXPECT_TRUE(all_bytes_are(std::vector<unsigned char>(memory.begin(), memory.end() - 1), 0)) << bytes;
+        table_fill fill;
+        fill.reset(memory.data(), bytes);
+        EXPECT_EQ(fill.whole(), bytes == 0);
+        EXPECT_TRUE(fill.run(1, never_cancelled)) << bytes;
+        EXPECT_EQ(run_of(memory, 0), bytes) << bytes;
         EXPECT_EQ(memory.back(), 0xab) << "nothing beyond the size: " << bytes;
+        EXPECT_EQ(fill.written(), bytes);
+        EXPECT_TRUE(fill.whole());
     }
 }
 
-TEST(table_memory_test, a_set_cancel_writes_nothing_and_reports_it) {
+TEST(table_fill_test, a_set_cancel_writes_nothing) {
     std::vector<unsigned char> memory(3 * mib, 0xab);
-    std::atomic<bool> const cancel{true};
-    EXPECT_FALSE(clear_table_memory(memory.data(), memory.size(), cancel));
-    EXPECT_TRUE(all_bytes_are(memory, 0xab));
+    table_fill fill;
+    fill.reset(memory.data(), memory.size());
+    EXPECT_FALSE(fill.run(4, always_cancelled));
+    EXPECT_EQ(run_of(memory, 0xab), memory.size());
+    EXPECT_EQ(fill.written(), 0u);
 }
 
-// Large enough for a thread per share where there are processors for them; the shares must meet
-// without a gap and end at the size.
-TEST(table_memory_test, concurrent_clear_of_a_large_table_reaches_every_byte) {
+// What a cut fill wrote stays written and is never written again: the next run goes on beyond
+// it, so what a search stored there meanwhile survives. A reset starts over.
+TEST(table_fill_test, a_cut_fill_goes_on_where_it_stopped) {
+    std::vector<unsigned char> memory(5 * block + 7, 0xab);
+    table_fill fill;
+    fill.reset(memory.data(), memory.size());
+    fill.run_until(block + 1);
+    EXPECT_EQ(fill.written(), 2 * block);
+    EXPECT_EQ(run_of(memory, 0), 2 * block);
+    EXPECT_EQ(run_of(memory, 0xab, 2 * block), memory.size()) << "nothing beyond the blocks asked for";
+
+    std::fill_n(memory.begin(), 2 * block, 0xcd);  // entries stored in the part in use
+    fill.run_until(block);
+    EXPECT_FALSE(fill.whole());
+    EXPECT_TRUE(fill.run(1, never_cancelled));
+    EXPECT_EQ(run_of(memory, 0xcd), 2 * block);
+    EXPECT_EQ(run_of(memory, 0, 2 * block), memory.size());
+
+    fill.reset(memory.data(), memory.size());
+    EXPECT_EQ(fill.written(), 0u);
+    fill.run_until(memory.size() + 1);
+    EXPECT_EQ(run_of(memory, 0), memory.size());
+}
+
+// Many threads write blocks out of order, beside a second run; the written part must stay one run
+// from the start, only grow, and end at the size.
+TEST(table_fill_test, concurrent_runs_reach_every_byte_and_keep_the_written_part_from_the_start) {
     uint64_t const bytes = 3 * 32 * mib + 3 * mib + 5;
     std::vector<unsigned char> memory(bytes + 1, 0xab);
-    EXPECT_TRUE(clear_table_memory(memory.data(), bytes, never_cancelled));
-    EXPECT_EQ(std::find(memory.begin(), memory.end() - 1, 0xab) - memory.begin(),
-              static_cast<std::ptrdiff_t>(bytes));
+    table_fill fill;
+    fill.reset(memory.data(), bytes);
+    std::thread background([&fill] { fill.run(4, never_cancelled); });
+    fill.run_until(bytes / 2);
+    EXPECT_GE(fill.written(), bytes / 2);
+    uint64_t last = 0;
+    while (!fill.whole()) {
+        uint64_t const written = fill.written();
+        EXPECT_GE(written, last);
+        if (written > 0) {
+            EXPECT_EQ(memory[written - 1], 0) << written;
+        }
+        last = written;
+    }
+    background.join();
+    EXPECT_EQ(run_of(memory, 0), bytes);
     EXPECT_EQ(memory.back(), 0xab);
-
-    std::fill(memory.begin(), memory.end(), 0xab);
-    std::atomic<bool> const cancel{true};
-    EXPECT_FALSE(clear_table_memory(memory.data(), bytes, cancel));
-    EXPECT_TRUE(all_bytes_are(memory, 0xab)) << "no share starts after a cancel";
 }
 
 }  // namespace

@@ -45,17 +45,25 @@ TEST_F(pawn_cache, sized_in_mib_and_resized_only_when_the_size_changes) {
 TEST_F(pawn_cache, a_built_table_is_ready_and_a_cancelled_build_is_finished_by_the_next) {
     EXPECT_TRUE(table.ready());
 
+    // Four blocks of the table's writing; a cut build leaves the first, which lookups use.
     std::atomic<bool> const cancel{true};
     pawn_structure_hash_table cut;
     EXPECT_FALSE(cut.ready());
-    EXPECT_TRUE(cut.init(2, cancel));
-    EXPECT_EQ(cut.size(), 2u * 32768u);
+    EXPECT_TRUE(cut.init(8, cancel));
+    EXPECT_EQ(cut.size(), 8u * 32768u);
+    EXPECT_EQ(cut.used_size(), 2u * 32768u);
     EXPECT_FALSE(cut.ready()) << "usable, but not every page written";
-    EXPECT_TRUE(cut.init(2));
+    cut.store(key, scores, passed);
+    EXPECT_TRUE(cut.write(1, never_cancelled));
+    score in_use[2];
+    uint64_t in_use_passed = 0;
+    EXPECT_TRUE(cut.lookup(key, in_use, in_use_passed)) << "the rest is written without the part in use";
+    EXPECT_TRUE(cut.init(8));
     EXPECT_TRUE(cut.ready());
+    EXPECT_EQ(cut.used_size(), 8u * 32768u);
 
     cut.store(key, scores, passed);
-    EXPECT_TRUE(cut.init(2));
+    EXPECT_TRUE(cut.init(8));
     score out[2];
     uint64_t out_passed = 0;
     EXPECT_TRUE(cut.lookup(key, out, out_passed)) << "a ready table of the same size is kept as it is";

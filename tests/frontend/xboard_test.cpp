@@ -457,10 +457,10 @@ TEST_F(xboard_search_thread, the_time_before_the_search_comes_out_of_the_move) {
     EXPECT_EQ(move_time_limits(err_text), std::vector<long long>{10}) << err_text;
 }
 
-// A stop while the search waits for the tables ends the wait; the move is
-// resumed like any stopped search and played, within its time, with the tables
-// as far as they got; the next wait finishes them.
-TEST_F(xboard_search_thread, a_stopped_wait_for_the_tables_is_resumed) {
+// A stop while the search begins on tables still being built; the move is
+// resumed like any stopped search and played, and the build goes on to whole
+// tables.
+TEST_F(xboard_search_thread, a_search_stopped_during_a_build_is_resumed) {
     conf.memory = 40;
     captured_stream out(std::cout);
     captured_stream err(std::cerr);
@@ -469,7 +469,7 @@ TEST_F(xboard_search_thread, a_stopped_wait_for_the_tables_is_resumed) {
     state.post = false;
     state.fixed_move_time = duration::milliseconds(200);
     state.last_go_time = timestamp();
-    thread.tables.start();
+    thread.tables.build();
     thread.start(false);
     thread.stop();
     EXPECT_EQ(thread.stopped_kind(), search_kind::timed);
@@ -477,7 +477,7 @@ TEST_F(xboard_search_thread, a_stopped_wait_for_the_tables_is_resumed) {
     thread.join();
     EXPECT_EQ(state.move_history_.size(), 1u);
     EXPECT_EQ(transposition_table.size(), 32ULL << 20);
-    EXPECT_TRUE(thread.tables.ensure());
+    EXPECT_TRUE(thread.tables.wait_until_whole(never_cancelled));
     EXPECT_TRUE(transposition_table.ready());
 }
 

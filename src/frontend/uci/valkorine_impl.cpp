@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <functional>
-#include <utility>
 
 #include "book/book.hpp"
 #include "core/config.hpp"
@@ -26,6 +24,7 @@
 #include "search/pv_move_picker.hpp"
 #include "search/pvlist.hpp"
 #include "search/seen_positions.hpp"
+#include "search/table_builder.hpp"
 
 namespace valkorine::uci {
 
@@ -37,19 +36,6 @@ constexpr short protocol_depth = 40;
 
 // The book is asked only this far into a game that began at the initial position.
 constexpr int last_book_half_move = 29;
-
-// Runs one task on a thread of its own.
-class task_thread final : public thread {
-public:
-    explicit task_thread(std::function<void()> task) : task_(std::move(task)) {}
-    ~task_thread() override { join(); }
-
-protected:
-    void onRun() override { task_(); }
-
-private:
-    std::function<void()> task_;
-};
 
 }  // namespace
 
@@ -63,7 +49,7 @@ public:
 
     // Stops a requested search and waits until the engine thread has written
     // its "bestmove": afterwards the main thread may change what the search
-    // reads. A build of the tables alone is not waited for.
+    // reads. A build of the tables is not waited for.
     void wait_until_idle();
 
     void new_game();
@@ -83,14 +69,10 @@ protected:
 
 private:
     void apply_move(move const& m);
-    // Builds or resizes the tables on the builder thread and answers the "isready" requests that
-    // waited for them; false when there is no transposition table to search with. On the engine
-    // thread, under the engine mutex, which it lets go while it waits.
-    bool build_tables(scoped_lock& lock);
-    void wait_for_build(scoped_lock& lock);
-    // The builder thread's task.
-    void run_build();
-    bool prepare_tables(unsigned int memory);
+    // Waits until the tables are whole, or a search is requested, or the end comes, and answers
+    // the "isready" requests. On the engine thread, under the engine mutex, which it lets go while
+    // it waits.
+    void answer_ready_requests(scoped_lock& lock);
     // Ends the requested search as soon as it can. Under the engine mutex.
     void stop_search(scoped_lock& lock);
     // A move from the book, or else the expected recapture; none when the position needs a
@@ -125,16 +107,8 @@ private:
     bool search_running_ = false;
     // "isready" requests that wait for the tables to be built.
     unsigned int ready_requests_ = 0;
-    // The engine thread builds the tables, for "isready" or for a search.
-    bool building_tables_ = false;
-    // What the running build makes, in MB, and whether it is done and left a table to search with.
-    unsigned int build_memory_ = 0;
-    bool build_done_ = false;
-    bool build_has_table_ = false;
-    // Cuts a running build short; what it wrote stays written, and the next build finishes it.
-    std::atomic<bool> cancel_build_{false};
-    // Set by quit(): a build still running stops early, and no other starts.
-    std::atomic<bool> quitting_{false};
+    // Ends the engine thread's wait for whole tables: a search is requested.
+    std::atomic<bool> stop_waiting_{false};
     mutex mutex_;
     // The engine thread waits on it for a request, a stop, the builder or the end.
     condition calc_cond_;
@@ -142,8 +116,8 @@ private:
     condition done_cond_;
     book book_;
     pv_move_picker pv_move_picker_;
-    // Joined before the members it uses go away.
-    task_thread builder_{[this] { run_build(); }};
+    // Built in the background: from "setoption name Hash", "isready" or "go" on.
+    table_builder tables_;
 };
 
 valkorine_uci::impl::impl(std::shared_ptr<gui_interface> const& gui)
@@ -152,8 +126,7 @@ valkorine_uci::impl::impl(std::shared_ptr<gui_interface> const& gui)
 }
 
 valkorine_uci::impl::~impl() {
-    quitting_.store(true, std::memory_order_relaxed);
-    cancel_build_.store(true, std::memory_order_relaxed);
+    tables_.quit();
     {
         scoped_lock lock(mutex_);
         running_ = false;
@@ -169,15 +142,14 @@ void valkorine_uci::impl::onRun() {
         while (running_ && !searching_ && ready_requests_ == 0) calc_cond_.wait(lock);
         // A search requested before the end still runs, so every "go" that
         // was taken gets its "bestmove", and every "isready" its "readyok";
-        // quit() has stopped the search and cut the build short already.
+        // quit() has stopped the search and the build already.
         if (!searching_ && ready_requests_ == 0) return;
-        // A GUI that sends "go" without "isready" gets its tables built here.
-        bool const have_table = build_tables(lock);
+        answer_ready_requests(lock);
         if (searching_) {
             if (!answer_without_search_.empty()) {
                 gui_interface_->tell_best_move(answer_without_search_);
                 answer_without_search_.clear();
-            } else if (have_table) {
+            } else {
                 search_once(lock);
             }
             searching_ = false;
@@ -186,78 +158,31 @@ void valkorine_uci::impl::onRun() {
     }
 }
 
-bool valkorine_uci::impl::build_tables(scoped_lock& lock) {
-    building_tables_ = true;
-    do {
-        build_memory_ = conf.memory;
-        // A stop or a "quit" that came before the build cuts it short as well.
-        bool const stopped = quitting_.load(std::memory_order_relaxed) ||
-                             (searching_ && do_abort.load(std::memory_order_relaxed));
-        cancel_build_.store(stopped, std::memory_order_relaxed);
-        build_done_ = false;
-        builder_.spawn();
-        if (builder_.spawned()) {
-            while (!build_done_) wait_for_build(lock);
-            builder_.join();
-        } else {
-            // Without a thread to build on, the build runs here, and a timed move waits for all of it.
-            lock.unlock();
-            bool const have_table = prepare_tables(build_memory_);
-            lock.lock();
-            build_has_table_ = have_table;
-        }
-        // A new size that came in meanwhile cut the build short: that one is built now.
-    } while (build_memory_ != conf.memory && !quitting_.load(std::memory_order_relaxed));
-    building_tables_ = false;
-    // Every "isready" gets its answer, also one whose build was cut short: the tables can be
-    // searched with all the same.
+// "readyok" comes once the tables are whole, so that a GUI that sends "isready" after "setoption"
+// gets whole tables off its clock. A "go" meanwhile does not wait for them: the waiting requests
+// are answered (the tables are usable as far as they are written) before its search begins.
+void valkorine_uci::impl::answer_ready_requests(scoped_lock& lock) {
+    if (ready_requests_ == 0) return;
+    if (!searching_) {
+        stop_waiting_.store(false, std::memory_order_relaxed);
+        lock.unlock();
+        tables_.wait_until_whole(stop_waiting_);
+        lock.lock();
+    }
     for (; ready_requests_ > 0; --ready_requests_) gui_interface_->tell_ready();
-    return build_has_table_;
-}
-
-// A timed search that waits for its tables has its time running since its "go" was read: once
-// its planned time is up, the build stops where it is and the search gets its tables as they
-// are. They are usable at once; writing them through only spares a search the first touch of
-// their pages.
-void valkorine_uci::impl::wait_for_build(scoped_lock& lock) {
-    if (searching_ && !endless_search_ && !cancel_build_.load(std::memory_order_relaxed)) {
-        duration const left = times_.time_limit() - (timestamp() - go_received_);
-        if (left > duration()) {
-            calc_cond_.wait(lock, static_cast<unsigned long long>(left.milliseconds()) + 1);
-            return;
-        }
-        cancel_build_.store(true, std::memory_order_relaxed);
-    }
-    calc_cond_.wait(lock);
-}
-
-void valkorine_uci::impl::run_build() {
-    // build_memory_ stays as it is until build_done_ is set.
-    bool const have_table = prepare_tables(build_memory_);
-    scoped_lock lock(mutex_);
-    build_has_table_ = have_table;
-    build_done_ = true;
-    calc_cond_.signal(lock);
-}
-
-// Nothing to do when the tables are built at these sizes already. Written through here, before
-// the search, the tables' pages are faulted in before any search runs on the clock.
-bool valkorine_uci::impl::prepare_tables(unsigned int memory) {
-    uint64_t const before = transposition_table.size();
-    if (!transposition_table.init_if_needed(memory, cancel_build_)) {
-        if (transposition_table.allocated()) {
-            bool const kept = before != 0 && transposition_table.size() == before;
-            logger::err() << "Hash table of " << memory << " MB could not be allocated; "
-                          << (kept ? "keeping " : "using ") << (transposition_table.size() >> 20) << " MB";
-        } else {
-            logger::err() << "No hash table could be allocated; cannot search";
-        }
-    }
-    pawn_hash_table.init(static_cast<uint64_t>(conf.pawn_hash_table_size), cancel_build_);
-    return transposition_table.allocated();
 }
 
 void valkorine_uci::impl::search_once(scoped_lock& lock) {
+    // Running from here on: an "isready" meanwhile is answered at once.
+    search_running_ = true;
+    lock.unlock();
+    bool const have_table = tables_.begin_search(conf.thread_count);
+    lock.lock();
+    if (!have_table) {
+        tables_.end_search();
+        search_running_ = false;
+        return;
+    }
     timestamp const start;
     // A wall clock set back counts as no wait.
     duration const waited = std::max(start - go_received_, duration());
@@ -265,7 +190,6 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
     duration const deadline = times_.deadline_after(waited);
     int const clock = half_moves_played_;
     short const last_mate = last_mate_;
-    search_running_ = true;
     lock.unlock();
 
     // The main thread leaves the position and the history alone until
@@ -274,6 +198,7 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
         calc_manager_.calc(pos_, time_limit, deadline, clock, seen_positions_, last_mate, *this);
     // What the GUI's clock counts: the time since it sent "go".
     duration const elapsed = timestamp() - go_received_;
+    tables_.end_search();
 
     lock.lock();
     if (result.best_move.piece == pieces::none) {
@@ -330,8 +255,6 @@ void valkorine_uci::impl::wait_until_idle() {
 
 void valkorine_uci::impl::stop_search(scoped_lock& lock) {
     do_abort.store(true, std::memory_order_relaxed);
-    // A search still waiting for its tables answers without waiting for the rest of them.
-    if (searching_ && !search_running_) cancel_build_.store(true, std::memory_order_relaxed);
     // Wakes a search that has nothing to think about and waits to be stopped.
     calc_cond_.signal(lock);
 }
@@ -343,9 +266,10 @@ void valkorine_uci::impl::prepare() {
         gui_interface_->tell_ready();
         return;
     }
+    tables_.build();
     // Without an engine thread nobody would answer.
     if (!spawned()) {
-        prepare_tables(conf.memory);
+        tables_.wait_until_whole(never_cancelled);
         gui_interface_->tell_ready();
         return;
     }
@@ -359,8 +283,7 @@ void valkorine_uci::impl::stop() {
 }
 
 void valkorine_uci::impl::quit() {
-    quitting_.store(true, std::memory_order_relaxed);
-    cancel_build_.store(true, std::memory_order_relaxed);
+    tables_.quit();
     scoped_lock lock(mutex_);
     stop_search(lock);
 }
@@ -439,7 +362,11 @@ void valkorine_uci::impl::answer_without_search(scoped_lock& lock, move const& m
 void valkorine_uci::impl::start_search(scoped_lock& lock) {
     // Without an engine thread nobody would ever answer, or let the next command go on.
     if (!spawned()) return;
+    tables_.build();
     searching_ = true;
+    // An "isready" that waits for whole tables is answered now, before the search.
+    stop_waiting_.store(true, std::memory_order_relaxed);
+    tables_.wake();
     calc_cond_.signal(lock);
 }
 
@@ -469,9 +396,8 @@ void valkorine_uci::impl::set_hash_size(unsigned long long megabytes) {
     scoped_lock lock(mutex_);
     conf.memory =
         static_cast<uint32_t>(std::clamp<unsigned long long>(megabytes, min_hash_megabytes, UINT32_MAX));
-    // A build of another size is of no use any more: the engine thread goes on with this one.
-    if (building_tables_ && build_memory_ != conf.memory)
-        cancel_build_.store(true, std::memory_order_relaxed);
+    // A build of another size is of no use any more: this one replaces it at once.
+    tables_.build();
 }
 
 void valkorine_uci::impl::set_threads(unsigned int count) {

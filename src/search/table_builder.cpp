@@ -1,0 +1,154 @@
+#include "search/table_builder.hpp"
+
+#include <algorithm>
+
+#include "core/config.hpp"
+#include "core/logger.hpp"
+#include "eval/pawn_structure_hash_table.hpp"
+#include "search/hash.hpp"
+
+namespace {
+
+unsigned int processors() { return std::max(get_cpu_count(), 1U); }
+
+}  // namespace
+
+table_builder::~table_builder() {
+    quit();
+    join();
+}
+
+void table_builder::build() {
+    scoped_lock lock(mtx_);
+    unsigned int const memory = conf.memory;
+    uint64_t const pawn_mib = static_cast<uint64_t>(conf.pawn_hash_table_size);
+    // After quit() the build thread is gone: the tables stay as they are.
+    if (quit_ || (requested_ && memory == memory_ && pawn_mib == pawn_mib_)) return;
+    requested_ = true;
+    memory_ = memory;
+    pawn_mib_ = pawn_mib;
+    resized_ = false;
+    whole_ = false;
+    if (!spawned()) spawn();
+    if (spawned()) {
+        interrupt(lock);
+        return;
+    }
+    // No thread to build on: the tables are made here, and written where they are waited for.
+    resize_tables(memory, pawn_mib);
+    resized_ = true;
+}
+
+bool table_builder::begin_search(unsigned int search_threads) {
+    scoped_lock lock(mtx_);
+    if (!requested_) return false;
+    while (!resized_) changed_.wait(lock);
+    searching_ = true;
+    search_threads_ = search_threads;
+    // The write goes on with the processors the search leaves free.
+    if (!whole_) interrupt(lock);
+    transposition_table.use_written_part();
+    pawn_hash_table.use_written_part();
+    return transposition_table.allocated();
+}
+
+void table_builder::end_search() {
+    scoped_lock lock(mtx_);
+    searching_ = false;
+    if (!whole_) interrupt(lock);
+}
+
+bool table_builder::wait_until_whole(std::atomic<bool> const& stop) {
+    scoped_lock lock(mtx_);
+    if (!requested_) return false;
+    if (!spawned()) return write_here(lock, stop);
+    while (!whole_ && !quit_ && !stop.load(std::memory_order_relaxed)) changed_.wait(lock);
+    return whole_;
+}
+
+// Without a build thread, the caller writes, until wake() or quit().
+bool table_builder::write_here(scoped_lock& lock, std::atomic<bool> const& stop) {
+    interrupt_.store(false, std::memory_order_relaxed);
+    if (whole_ || quit_ || stop.load(std::memory_order_relaxed)) return whole_;
+    lock.unlock();
+    bool const whole = write_tables(processors(), interrupt_);
+    lock.lock();
+    if (whole && resized_) whole_ = true;
+    return whole_;
+}
+
+void table_builder::wake() {
+    scoped_lock lock(mtx_);
+    interrupt(lock);
+    changed_.signal(lock);
+}
+
+void table_builder::quit() {
+    scoped_lock lock(mtx_);
+    quit_ = true;
+    interrupt(lock);
+    changed_.signal(lock);
+}
+
+void table_builder::interrupt(scoped_lock& lock) {
+    interrupt_.store(true, std::memory_order_relaxed);
+    work_.signal(lock);
+}
+
+void table_builder::onRun() {
+    scoped_lock lock(mtx_);
+    for (;;) {
+        // A resize asked for is done even after quit(): a search may still be waiting for it.
+        if (requested_ && !resized_) {
+            unsigned int const memory = memory_;
+            uint64_t const pawn_mib = pawn_mib_;
+            lock.unlock();
+            resize_tables(memory, pawn_mib);
+            lock.lock();
+            // Sizes asked for meanwhile are made next.
+            if (memory == memory_ && pawn_mib == pawn_mib_) {
+                resized_ = true;
+                changed_.signal(lock);
+            }
+            continue;
+        }
+        if (quit_) return;
+        if (whole_) {
+            work_.wait(lock);
+            continue;
+        }
+        unsigned int const threads = writing_threads();
+        interrupt_.store(false, std::memory_order_relaxed);
+        lock.unlock();
+        bool const whole = write_tables(threads, interrupt_);
+        lock.lock();
+        if (whole && resized_) {
+            whole_ = true;
+            changed_.signal(lock);
+        }
+    }
+}
+
+void table_builder::resize_tables(unsigned int memory, uint64_t pawn_mib) {
+    pawn_hash_table.resize(pawn_mib);
+    uint64_t const before = transposition_table.size();
+    if (transposition_table.resize(memory)) return;
+    if (!transposition_table.allocated()) {
+        logger::err() << "No hash table could be allocated; cannot search";
+        return;
+    }
+    bool const kept = before != 0 && transposition_table.size() == before;
+    logger::err() << "Hash table of " << memory << " MB could not be allocated; " << (kept ? "keeping " : "using ")
+                  << (transposition_table.size() >> 20) << " MB";
+}
+
+// The pawn cache first: it is small, and every evaluation uses it.
+bool table_builder::write_tables(unsigned int threads, std::atomic<bool> const& cancel) {
+    return pawn_hash_table.write(threads, cancel) && transposition_table.write(threads, cancel);
+}
+
+unsigned int table_builder::writing_threads() const {
+    unsigned int const all = processors();
+    if (!searching_) return all;
+    return std::max(1U, all - std::min(search_threads_, all));
+}
