@@ -30,7 +30,7 @@ std::string without_last_newline(std::string text) {
 
 // A move chosen without a search (book, prepared recapture): played at once.
 void play_at_once(xboard_state& state, move const& m) {
-    logger::out() << "move " << move_to_string(m, true);
+    logger::out() << xboard_move_line(m);
     state.apply(m);
     duration const elapsed = timestamp() - state.last_go_time;
     state.time_remaining -= elapsed;
@@ -122,7 +122,7 @@ void cmd_move_now(session& s) {
         error_not_legal_now("?");
         return;
     }
-    logger::out() << "move " << move_to_string(m, true);
+    logger::out() << xboard_move_line(m);
     s.state.apply(m);
 }
 

@@ -10,6 +10,8 @@
 #include "frontend/clock_reserve.hpp"
 #include "search/pvlist.hpp"
 
+std::string xboard_move_line(move const& m) { return "move " + move_to_long_algebraic(m); }
+
 move_time share_time(xboard_state& state) {
     duration const overhead = state.internal_overhead + state.communication_overhead;
     if (!state.fixed_move_time.empty()) {
@@ -161,7 +163,7 @@ move_time xboard_thread::time_for_search() {
 bool xboard_thread::finish_timed_search(calc_result const& result) {
     bool ponder = false;
     if (result.best_move.piece != pieces::none) {
-        logger::out() << "move " << move_to_string(result.best_move, true);
+        logger::out() << xboard_move_line(result.best_move);
         state.apply(result.best_move);
         score const base = state.p.c == color::white ? state.p.base_eval : -state.p.base_eval;
         logger::err() << "  ; Current base evaluation: " << base.mg() << " " << base.eg()

@@ -6,6 +6,8 @@
 // plays the engine's move and keeps its clock; an unlimited one (analysis, or
 // pondering after the move) runs until it is stopped.
 
+#include <string>
+
 #include "core/definitions.hpp"
 #include "core/position.hpp"
 #include "core/time.hpp"
@@ -14,6 +16,11 @@
 #include "frontend/xboard_state.hpp"
 #include "search/calc.hpp"
 #include "search/table_builder.hpp"
+
+// The line that plays the engine's move: "move " and the move in coordinate
+// notation ("move e2e4", "move e7e8q", castling "move e1g1"), the form that
+// every xboard GUI reads; the engine's own padded text is misread by some.
+std::string xboard_move_line(move const& m);
 
 // The planned time of one move and the most it may take.
 struct move_time {
