@@ -172,6 +172,9 @@ struct share_case {
 TEST_F(xboard_state_test, time_share) {
     auto const ms = [](long long n) { return duration::milliseconds(n); };
     auto const s = [](long long n) { return duration::seconds(n); };
+    // A million moves to the control in a century: clock * (N + 1) passes
+    // the 64-bit range.
+    duration const century_cap = max_clock / 2000000 * 1000001;
     // A move never reaches into the clock's reserve: a tenth of the clock,
     // and at least the overhead of 60 ms.
     share_case const cases[] = {
@@ -190,7 +193,7 @@ TEST_F(xboard_state_test, time_share) {
         {"a control every two moves", s(12), {}, 1, 2, {}, {}, s(4) - ms(60), s(9)},
         {"a plan beyond the deadline", s(2), ms(1500), 77, 40, {}, {}, ms(1500), ms(1500)},
         {"the reserve nearer than the cap", ms(200), {}, 78, 40, {}, {}, ms(40), ms(140)},
-        {"a century on the clock", max_clock, {}, 77, 40, {}, {}, max_clock / 3 - ms(60), max_clock / 4 * 3},
+        {"a century", max_clock, {}, 1, 1000000, {}, {}, max_clock / 39 - ms(60), century_cap},
         // The last move before the control keeps only the reserve.
         {"last move before the control", ms(1490), {}, 79, 40, {}, {}, ms(1341), ms(1341)},
         {"black's last move before it", ms(3550), {}, 80, 40, {}, {}, ms(3550) / 20 - ms(60), ms(3195)},
