@@ -12,6 +12,19 @@
 
 std::string xboard_move_line(move const& m) { return "move " + move_to_long_algebraic(m); }
 
+namespace {
+
+// The engine's own moves, this one included, up to the next time control when
+// one comes every `moves_per_control` moves of each side. `clock` counts the
+// plies from 1 and the engine moves on every other one of them.
+uint64_t own_moves_to_control(int32_t clock, uint64_t moves_per_control) {
+    if (moves_per_control == 0) return no_time_control;
+    uint64_t const own_moves_played = static_cast<uint64_t>(std::max<int32_t>(clock, 1) - 1) / 2;
+    return moves_per_control - own_moves_played % moves_per_control;
+}
+
+}  // namespace
+
 move_time share_time(xboard_state& state) {
     duration const overhead = state.internal_overhead + state.communication_overhead;
     if (!state.fixed_move_time.empty()) {
@@ -34,9 +47,13 @@ move_time share_time(xboard_state& state) {
     }
     // Whatever the plan (the last move before a control divides by one ply),
     // neither it nor the extra time up to the deadline reaches into the
-    // reserve of the clock.
-    return move_time{within_reserve(less_overhead(limit, overhead), state.time_remaining, overhead),
-                     within_reserve(state.time_remaining, state.time_remaining, overhead)};
+    // reserve of the clock; with more of the engine's moves to the control,
+    // the deadline leaves the later ones their part of the clock, and the
+    // plan stays within the deadline.
+    uint64_t const moves_to_control = own_moves_to_control(state.clock, state.time_control);
+    duration const deadline = move_deadline(state.time_remaining, moves_to_control, overhead);
+    duration const planned = within_reserve(less_overhead(limit, overhead), state.time_remaining, overhead);
+    return move_time{std::min(planned, deadline), deadline};
 }
 
 move_time time_left(move_time const& planned, duration const& extra_granted, duration const& spent) {

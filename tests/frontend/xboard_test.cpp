@@ -172,6 +172,9 @@ struct share_case {
 TEST_F(xboard_state_test, time_share) {
     auto const ms = [](long long n) { return duration::milliseconds(n); };
     auto const s = [](long long n) { return duration::seconds(n); };
+    // A million moves to the control in a century: clock * (N + 1) passes
+    // the 64-bit range.
+    duration const century_cap = max_clock / 2000000 * 1000001;
     // A move never reaches into the clock's reserve: a tenth of the clock,
     // and at least the overhead of 60 ms.
     share_case const cases[] = {
@@ -179,8 +182,22 @@ TEST_F(xboard_state_test, time_share) {
         {"fixed time per move beyond the clock", ms(500), {}, 1, 0, {}, s(5), s(5) - ms(60), s(5) - ms(60)},
         {"moves to move 40", s(300), {}, 1, 0, {}, {}, s(300) / 39 - ms(60), s(270)},
         {"never fewer than 20", s(300), {}, 60, 0, {}, {}, s(15) - ms(60), s(270)},
-        {"plies to the control", s(190), {}, 61, 40, {}, {}, s(10) - ms(60), s(171)},
+        // Before a control, the deadline leaves the engine's later moves to it at
+        // least half of an equal share: with N of its moves to go, this one
+        // included, it is at most clock * (N + 1) / (2N). The plan divides by
+        // the plies to the control and stays within the deadline.
+        {"plies to the control", s(190), {}, 61, 40, {}, {}, s(10) - ms(60), ms(104500)},
+        {"white, two moves to go", ms(10480), {}, 77, 40, {}, {}, ms(10480) / 3 - ms(60), ms(7860)},
+        {"black, two moves to go", ms(3550), {}, 78, 40, {}, {}, ms(1775) - ms(60), ms(3550) * 3 / 4},
+        {"two moves to the second control", s(8), {}, 157, 40, {}, {}, s(8) / 3 - ms(60), s(6)},
+        {"a control every two moves", s(12), {}, 1, 2, {}, {}, s(4) - ms(60), s(9)},
+        {"a plan beyond the deadline", s(2), ms(1500), 77, 40, {}, {}, ms(1500), ms(1500)},
+        {"the reserve nearer than the cap", ms(200), {}, 78, 40, {}, {}, ms(40), ms(140)},
+        {"a century", max_clock, {}, 1, 1000000, {}, {}, max_clock / 39 - ms(60), century_cap},
+        // The last move before the control keeps only the reserve.
         {"last move before the control", ms(1490), {}, 79, 40, {}, {}, ms(1341), ms(1341)},
+        {"black's last move before it", ms(3550), {}, 80, 40, {}, {}, ms(3550) / 20 - ms(60), ms(3195)},
+        {"a control after every move", s(10), {}, 10, 1, {}, {}, s(5) - ms(60), s(9)},
         {"last move before the control, a long clock", s(60), {}, 79, 40, {}, {}, s(54), s(54)},
         {"last move before the control, a few hundred ms", ms(400), {}, 79, 40, {}, {}, ms(340), ms(340)},
         {"bonus on top", s(200), s(10), 41, 0, {}, {}, s(19) + ms(500) - ms(60), s(180)},

@@ -43,9 +43,12 @@ void time_calculation::update(position_time const& t, bool is_white, int half_mo
     if (!increment.empty() && plan + increment < own_clock) plan += increment;
     // The last move before a time control plans the whole clock: neither the
     // plan nor the extra time that a change of mind earns may run into the
-    // reserve that the GUI's own delays eat.
-    time_limit_ = within_reserve(less_overhead(plan, internal_overhead_), own_clock, internal_overhead_);
-    time_remaining_ = within_reserve(own_clock, own_clock, internal_overhead_);
+    // reserve that the GUI's own delays eat. A move with more moves to the
+    // control leaves the later ones their part of the clock: its deadline
+    // stops short of that, and its plan never passes its deadline.
+    duration const planned = less_overhead(plan, internal_overhead_);
+    time_remaining_ = move_deadline(own_clock, t.moves_to_go(), internal_overhead_);
+    time_limit_ = std::min(within_reserve(planned, own_clock, internal_overhead_), time_remaining_);
 }
 
 void time_calculation::after_move_update(duration const& elapsed, duration const& used_extra_time,

@@ -29,9 +29,11 @@ void time_calculation::update(position_time const& t, bool is_white, int half_mo
     duration plan = (own_clock - bonus_time_) / moves + bonus_time_;
     if (!increment.empty() && plan + increment < own_clock) plan += increment;
     // ... but no plan, and no extra time that a change of mind earns, may run
-    // into the reserve of the clock; without an overhead that is a tenth.
+    // into the reserve of the clock; without an overhead that is a tenth. This
+    // edition reads no moves to the control, so to it every clock is sudden
+    // death and the deadline is capped by the reserve alone.
     time_limit_ = within_reserve(plan, own_clock, internal_overhead_);
-    time_remaining_ = within_reserve(own_clock, own_clock, internal_overhead_);
+    time_remaining_ = move_deadline(own_clock, no_time_control, internal_overhead_);
 }
 
 // The search's extra time and the wait before it play no part here: there is

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "frontend/uci/fake_engine.hpp"
 #include "frontend/uci/go_parameters.hpp"
 
@@ -60,9 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
         limit_case{"39 moves after one half-move", clocks(39000, 0), true, 1, 950, 35100},
         limit_case{"20 moves from half-move 40 on", clocks(300000, 0), true, 60, 14950, 270000},
         limit_case{"a huge half-move count", clocks(300000, 0), true, 2147483647, 14950, 270000},
-        limit_case{"moves to go", with_moves_to_go(clocks(300000, 0), 5), true, 0, 59950, 270000},
+        // With N > 1 moves to the control the deadline leaves the later moves at
+        // least half of an equal share: at most clock * (N + 1) / (2N).
+        limit_case{"moves to go", with_moves_to_go(clocks(300000, 0), 5), true, 0, 59950, 180000},
         limit_case{"moves to go above the plan", with_moves_to_go(clocks(300000, 0), 50), true, 0, 7450,
-                   270000},
+                   153000},
+        limit_case{"two moves to go", with_moves_to_go(clocks(10480, 3550), 2), true, 0, 5190, 7860},
+        limit_case{"three moves to go", with_moves_to_go(clocks(0, 60000), 3), false, 0, 19950, 40000},
+        limit_case{"moves to go with an increment", with_moves_to_go(clocks(3000, 0, 1000), 2), true, 0, 2250,
+                   2250},
+        limit_case{"moves to go on a short clock", with_moves_to_go(clocks(400, 0), 2), true, 0, 150, 300},
+        limit_case{"the reserve nearer than the cap", with_moves_to_go(clocks(180, 0), 2), true, 0, 40, 130},
         limit_case{"increment", clocks(10000, 0, 2000), true, 0, 2200, 9000},
         limit_case{"increment beyond the clock", clocks(1000, 0, 2000), true, 0, 10, 900},
         limit_case{"negative increment", clocks(10000, 0, -2000), true, 0, 10, 9000},
@@ -99,6 +109,27 @@ TEST(time_calculation, largest_clocks_stay_in_range) {
     EXPECT_EQ(times.time_limit(), ms(10));
     times.update(fixed(max), true, 0);
     EXPECT_EQ(times.time_remaining(), ms(max - 50));
+    // clock * (N + 1) would pass the 64-bit range, and so would 2N.
+    times.update(with_moves_to_go(clocks(max, 0), 10), true, 0);
+    EXPECT_EQ(times.time_remaining(), ms(max / 20 * 11));
+    times.update(with_moves_to_go(clocks(max, 0), std::numeric_limits<unsigned long long>::max()), true, 0);
+    EXPECT_EQ(times.time_remaining(), ms(max / 2));
+}
+
+// "go wtime 10480 btime 3550 movestogo 2": whichever side the engine plays,
+// its move leaves the last one before the control at least a quarter of its
+// clock, and keeps the plan it had.
+TEST(time_calculation, the_move_before_the_last_leaves_it_half_a_share) {
+    position_time t;
+    ASSERT_EQ(parse_go("wtime 10480 btime 3550 movestogo 2", t), calculate_mode::normal);
+    time_calculation times;
+    times.update(t, true, 70);
+    EXPECT_EQ(times.time_limit(), ms(5190));
+    EXPECT_EQ(times.time_remaining(), ms(7860));  // not the reserve's 9,432 ms
+
+    times.update(t, false, 71);
+    EXPECT_EQ(times.time_limit(), ms(1725));
+    EXPECT_EQ(times.time_remaining(), ms(3550) * 3 / 4);  // not the reserve's 3,195 ms
 }
 
 class bonus_test : public testing::captured_output {
@@ -124,6 +155,14 @@ TEST_F(bonus_test, bonus_stays_within_the_reserve) {
     times.update(clocks(1500, 0), true, 0);
     EXPECT_EQ(times.time_limit(), ms(1350));  // not (1,500 - 1,400) / 40 + 1,400 - 50
     EXPECT_EQ(times.time_remaining(), ms(1350));
+}
+
+// A bonus that plans past the control's cap is cut to the deadline.
+TEST_F(bonus_test, the_plan_stays_within_the_deadline) {
+    times.after_move_update(ms(4650), duration());  // leaves a bonus of 1,400 ms
+    times.update(with_moves_to_go(clocks(1500, 0), 2), true, 0);
+    EXPECT_EQ(times.time_remaining(), ms(1125));
+    EXPECT_EQ(times.time_limit(), ms(1125));  // not (1,500 - 1,400) / 2 + 1,400 - 50, nor 1,350
 }
 
 TEST_F(bonus_test, bonus_larger_than_the_clock_is_dropped) {

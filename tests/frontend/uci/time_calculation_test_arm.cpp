@@ -18,6 +18,12 @@ position_time clocks(long long white, long long black, long long winc = 0, long 
     return t;
 }
 
+position_time read_go(char const* params) {
+    position_time t;
+    parse_go(params, t);
+    return t;
+}
+
 position_time fixed(long long movetime) {
     position_time t;
     t.set_movetime(ms(movetime));
@@ -53,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         limit_case{"20 moves from half-move 40 on", clocks(300000, 0), true, 60, 15000, 270000},
         limit_case{"black's increment for black", clocks(10000, 10000, 0, 2000), false, 0, 2250, 9000},
         limit_case{"increment beyond the clock", clocks(1000, 0, 2000), true, 0, 25, 900},
+        // This edition reads no moves to the control: every clock is sudden death to it.
+        limit_case{"movestogo unread", read_go("wtime 10480 btime 3550 movestogo 2"), true, 70, 524, 9432},
         limit_case{"a short clock", clocks(300, 0), true, 0, 10, 270},
         limit_case{"a clock below the floor", clocks(8, 0), true, 0, 10, 10},
         limit_case{"negative clock", clocks(-5000, 0), true, 0, 10, 10},
