@@ -474,6 +474,30 @@ TEST_F(xboard_search_thread, the_time_before_the_search_comes_out_of_the_move) {
     EXPECT_EQ(move_time_limits(err_text), std::vector<long long>{10}) << err_text;
 }
 
+// "?" before the search knew a move: the move is searched again for the least
+// time a move gets and played.
+TEST_F(xboard_search_thread, a_move_stopped_before_it_knew_one_is_played_at_once_when_asked) {
+    std::string err_text;
+    {
+        captured_stream out(std::cout);
+        captured_stream err(std::cerr);
+        xboard_state state;
+        xboard_thread thread(state);
+        time_the_move(state, duration::seconds(60), duration());
+        thread.start(false);
+        thread.stop();
+        ASSERT_EQ(thread.stopped_kind(), search_kind::timed);
+        ASSERT_TRUE(thread.resume_to_move_now());
+        thread.join();
+        EXPECT_EQ(state.move_history_.size(), 1u);
+        EXPECT_EQ(out.str().rfind("move ", 0), 0u) << out.str();
+        err_text = err.str();
+    }
+    std::vector<long long> const limits = move_time_limits(err_text);
+    ASSERT_FALSE(limits.empty()) << err_text;
+    EXPECT_EQ(limits.back(), 10) << err_text;
+}
+
 // A stop while the search begins on tables still being built; the move is
 // resumed like any stopped search and played, and the build goes on to whole
 // tables.
