@@ -9,7 +9,11 @@ the emulator command, if any) in an empty working directory, runs its steps in
 order and then checks the exit status and what is left. Lines, one step each:
 
     # comment                     (blank lines are ignored too)
-    label: NAME                   file level, before the first case: ctest label
+    label: NAME                   file level, before the first case: ctest label;
+                                  "serial" also runs the file alone, apart from the
+                                  suite's parallel jobs (ctest's RUN_SERIAL), for
+                                  cases whose "within:" bounds time the engine's
+                                  answers
     case: NAME                    starts a case
     args: --seed 1 uci            command-line arguments, split like a POSIX shell
     timeout: 20                   seconds for the whole case (default 10), stretched

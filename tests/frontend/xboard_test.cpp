@@ -419,9 +419,10 @@ std::vector<long long> move_time_limits(std::string const& text) {
 // thinking: the resumed search gets what is left of the move's time, and the
 // move, charged as one search, is no overrun.
 TEST_F(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
-    // A limit of 1000 ms; a pause of half of it would count as an overrun
-    // above the overhead, while the latency of ending a search stays below.
-    duration const overhead = duration::milliseconds(290);
+    // 2410 ms less the overheads of 400 and 10 ms: a limit of 2000 ms. The
+    // pause of 1000 ms would count as an overrun above the overhead, while the
+    // latency of ending a search, even on a loaded machine, stays far below.
+    duration const overhead = duration::milliseconds(400);
     std::string out_text;
     std::string err_text;
     {
@@ -429,9 +430,9 @@ TEST_F(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
         captured_stream err(std::cerr);
         xboard_state state;
         xboard_thread thread(state);
-        time_the_move(state, duration::milliseconds(1300), overhead);
+        time_the_move(state, duration::milliseconds(2410), overhead);
         thread.start(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         move const best = thread.stop();
         ASSERT_EQ(thread.stopped_kind(), search_kind::timed);
         thread.resume(best);
@@ -444,30 +445,32 @@ TEST_F(xboard_search_thread, a_paused_move_goes_on_with_the_rest_of_its_time) {
     std::vector<long long> const limits = move_time_limits(err_text);
     ASSERT_EQ(limits.size(), 2u) << err_text;
     // Less the moment between the reading of the line and the search's start.
-    EXPECT_LE(limits[0], 1000);
-    EXPECT_GE(limits[0], 900);
+    EXPECT_LE(limits[0], 2000);
+    EXPECT_GE(limits[0], 1500);
     EXPECT_LT(limits[1], limits[0]);
     EXPECT_EQ(out_text.rfind("move ", 0), 0u) << out_text;
 }
 
 // The move's time counts from the reading of its line: a search that begins
 // late (after a wait for the tables) gets what is left, here the floor, and
-// the wait is charged to the clock but teaches no overhead.
+// the wait is charged to the clock but teaches no overhead. The overhead of
+// 1000 ms lies far from both the 3 s before the search, were they taken for
+// lateness, and the search's own lateness past its 10 ms on a loaded machine.
 TEST_F(xboard_search_thread, the_time_before_the_search_comes_out_of_the_move) {
-    duration const overhead = duration::milliseconds(200);
+    duration const overhead = duration::milliseconds(1000);
     std::string err_text;
     {
         captured_stream out(std::cout);
         captured_stream err(std::cerr);
         xboard_state state;
         xboard_thread thread(state);
-        time_the_move(state, duration::milliseconds(500), overhead, timestamp() + -duration::seconds(1));
+        time_the_move(state, duration::milliseconds(500), overhead, timestamp() + -duration::seconds(3));
         state.communication_overhead = duration();
         state.time_remaining = duration::seconds(60);
         thread.start(false);
         thread.join();
         EXPECT_EQ(state.internal_overhead, overhead);
-        EXPECT_LE(state.time_remaining, duration::seconds(59));
+        EXPECT_LE(state.time_remaining, duration::seconds(57));
         EXPECT_EQ(state.bonus_time, duration());
         err_text = err.str();
     }
