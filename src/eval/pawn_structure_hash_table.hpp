@@ -35,7 +35,7 @@ public:
     // the table is not ready(), and the next init or write goes on where this one stopped.
     bool init(uint64_t size_mib, std::atomic<bool> const& cancel = never_cancelled);
 
-    // The steps of init for a build beside the searches (search/table_builder.hpp): resize()
+    // The steps of init for a build that runs beside the searches: resize()
     // sizes the table as init does and writes only its first block, which lookups use until
     // use_written_part() finds more; write() writes the rest on up to `threads` threads until it
     // is all written (true) or `cancel` is set, and may run while a search uses the table: it

@@ -103,14 +103,14 @@ private:
     bool endless_search_ = false;
     // When the requested search's "go" was read: its time counts from then.
     timestamp go_received_;
-    // The engine thread searches; its tables are built.
+    // The engine thread runs the requested search: an "isready" meanwhile is answered at once.
     bool search_running_ = false;
     // "isready" requests that wait for the tables to be built.
     unsigned int ready_requests_ = 0;
     // Ends the engine thread's wait for whole tables: a search is requested.
     std::atomic<bool> stop_waiting_{false};
     mutex mutex_;
-    // The engine thread waits on it for a request, a stop, the builder or the end.
+    // The engine thread waits on it for a request, a stop or the end.
     condition calc_cond_;
     // The main thread waits on it for the end of a search.
     condition done_cond_;
