@@ -33,6 +33,14 @@ protected:
         return transposition_table.lookup(key, 60, 0, -100, 100, eval, found, full_eval) == score_type::exact;
     }
 
+    // The next search uses the whole table and finds `key` in it.
+    static void expect_whole_table_in_use_holding(table_builder& builder, uint64_t key) {
+        ASSERT_TRUE(builder.begin_search(1));
+        EXPECT_EQ(transposition_table.used_size(), transposition_table.size());
+        EXPECT_TRUE(holds(key));
+        builder.end_search();
+    }
+
     config saved_;
 };
 
@@ -86,11 +94,7 @@ TEST_F(table_builder_test, a_search_uses_the_written_part_while_the_build_goes_o
     EXPECT_TRUE(holds(first_bucket_key));
     EXPECT_TRUE(holds(last_bucket_key)) << "the build never writes the part in use";
     builder.end_search();
-
-    ASSERT_TRUE(builder.begin_search(1));
-    EXPECT_EQ(transposition_table.used_size(), transposition_table.size());
-    EXPECT_TRUE(holds(first_bucket_key));
-    builder.end_search();
+    expect_whole_table_in_use_holding(builder, first_bucket_key);
 }
 
 // "quit" ends a build; another builder of the same sizes goes on where it stopped, never from the
@@ -110,10 +114,7 @@ TEST_F(table_builder_test, a_build_cut_by_quit_is_finished_where_it_stopped) {
     table_builder next;
     next.build();
     EXPECT_TRUE(next.wait_until_whole(never_cancelled));
-    ASSERT_TRUE(next.begin_search(1));
-    EXPECT_EQ(transposition_table.used_size(), transposition_table.size());
-    EXPECT_TRUE(holds(first_bucket_key));
-    next.end_search();
+    expect_whole_table_in_use_holding(next, first_bucket_key);
 }
 
 // A caller that waits for whole tables is let go by its stop flag and wake().
