@@ -138,8 +138,8 @@ void table_builder::resize_tables(unsigned int memory, uint64_t pawn_mib) {
         return;
     }
     bool const kept = before != 0 && transposition_table.size() == before;
-    logger::err() << "Hash table of " << memory << " MB could not be allocated; " << (kept ? "keeping " : "using ")
-                  << (transposition_table.size() >> 20) << " MB";
+    logger::err() << "Hash table of " << memory << " MB could not be allocated; "
+                  << (kept ? "keeping " : "using ") << (transposition_table.size() >> 20) << " MB";
 }
 
 // The pawn cache first: it is small, and every evaluation uses it.
