@@ -34,7 +34,10 @@ void table_builder::build() {
         interrupt(lock);
         return;
     }
-    // No thread to build on: the tables are made here, and written where they are waited for.
+    // No thread to build on: the tables are made here, and written where they are waited for,
+    // once a write into the old ones there has stopped.
+    interrupt(lock);
+    while (writing_here_) changed_.wait(lock);
     resize_tables(memory, pawn_mib);
     resized_ = true;
 }
@@ -70,9 +73,12 @@ bool table_builder::wait_until_whole(std::atomic<bool> const& stop) {
 bool table_builder::write_here(scoped_lock& lock, std::atomic<bool> const& stop) {
     interrupt_.store(false, std::memory_order_relaxed);
     if (whole_ || quit_ || stop.load(std::memory_order_relaxed)) return whole_;
+    writing_here_ = true;
     lock.unlock();
     bool const whole = write_tables(processors(), interrupt_);
     lock.lock();
+    writing_here_ = false;
+    changed_.signal(lock);
     if (whole && resized_) whole_ = true;
     return whole_;
 }

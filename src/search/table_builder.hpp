@@ -77,6 +77,8 @@ private:
     bool resized_ = false;  // the tables have the sizes asked for
     bool whole_ = false;    // ... and are written through
     bool quit_ = false;
+    // Without a build thread: a caller of wait_until_whole() writes the tables.
+    bool writing_here_ = false;
     // A search uses the tables, with this many threads.
     bool searching_ = false;
     unsigned int search_threads_ = 0;
