@@ -29,6 +29,8 @@ private:
 
 }  // namespace
 
+unsigned int table_fill::every_processor() { return std::max(get_cpu_count(), 1U); }
+
 void table_fill::reset(void* data, uint64_t bytes) {
     scoped_lock lock(mtx_);
     data_ = static_cast<char*>(data);

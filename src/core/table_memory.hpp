@@ -22,6 +22,9 @@ public:
     // the same huge page.
     static constexpr uint64_t block_bytes = 2ULL << 20;
 
+    // The threads of a fill that nothing else waits for: one per processor.
+    static unsigned int every_processor();
+
     table_fill() = default;
     table_fill(table_fill const&) = delete;
     table_fill& operator=(table_fill const&) = delete;

@@ -29,7 +29,7 @@ short part(uint64_t data, int index) {
 
 bool pawn_structure_hash_table::init(uint64_t size_mib, std::atomic<bool> const& cancel) {
     bool const replaced = resize(size_mib);
-    write(std::max(get_cpu_count(), 1U), cancel);
+    write(table_fill::every_processor(), cancel);
     use_written_part();
     return replaced;
 }

@@ -244,9 +244,9 @@ void cmd_setboard(session& s) {
 // and a build goes on beside it.
 void cmd_score(session& s) {
     s.thread.tables.build();
-    s.thread.tables.begin_search(1);
+    bool const in_use = s.thread.tables.begin_search(1);
     if (pawn_hash_table.used_size() != 0) logger::out() << without_last_newline(explain_eval(s.state.p));
-    s.thread.tables.end_search();
+    if (in_use) s.thread.tables.end_search();
 }
 void cmd_hash(session& s) { logger::out() << get_zobrist_hash(s.state.p); }
 void cmd_see(session& s) { handle_see(s.state, s.args, s.line); }

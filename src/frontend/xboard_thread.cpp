@@ -131,21 +131,23 @@ move xboard_thread::stop() {
     return m;
 }
 
-bool xboard_thread::begin_using_tables() {
-    if (tables.begin_search(conf.thread_count)) return true;
+bool xboard_thread::search_on_tables(bool timed, calc_result& result) {
+    if (!tables.begin_search(conf.thread_count)) {
+        scoped_lock lock(mtx);
+        if (!abort) running_ = search_kind::none;
+        return false;
+    }
+    // A timed search's time counts from the move's line, so it is taken once the tables are in use.
+    move_time const given = timed ? time_for_search() : move_time{duration::infinity(), duration::infinity()};
+    result = cmgr_.calc(state.p, given.limit, given.deadline, state.clock, state.seen, state.last_mate, *this);
     tables.end_search();
-    scoped_lock lock(mtx);
-    if (!abort) running_ = search_kind::none;
-    return false;
+    return true;
 }
 
 void xboard_thread::onRun() {
+    calc_result result;
     if (!ponder_) {
-        if (!begin_using_tables()) return;
-        move_time const given = time_for_search();
-        calc_result const result =
-            cmgr_.calc(state.p, given.limit, given.deadline, state.clock, state.seen, state.last_mate, *this);
-        tables.end_search();
+        if (!search_on_tables(true, result)) return;
         scoped_lock lock(mtx);
         if (abort) {
             // Should the move be resumed, the extra time stays granted.
@@ -161,11 +163,8 @@ void xboard_thread::onRun() {
         }
         running_ = search_kind::unlimited;
     }
-    // Anew after a timed search: the tables may have grown meanwhile.
-    if (!begin_using_tables()) return;
-    cmgr_.calc(state.p, duration::infinity(), duration::infinity(), state.clock, state.seen, state.last_mate,
-               *this);
-    tables.end_search();
+    // On the tables anew after a timed search: they may have grown meanwhile.
+    if (!search_on_tables(false, result)) return;
     scoped_lock lock(mtx);
     // A search that ran to its depth is over; a stopped one may be resumed.
     if (!abort) running_ = search_kind::none;

@@ -127,9 +127,10 @@ private:
     // the thread goes on to ponder. Called with mtx held.
     bool finish_timed_search(calc_result const& result);
     void charge_clock(duration const& used_extra_time);
-    // Lets the search about to begin use the tables; false when there is no
-    // table to search with, and the thread has nothing more to do.
-    bool begin_using_tables();
+    // Runs one search, timed or without limit, on the tables as far as they
+    // are written; false, with no search, when there is no table to search
+    // with, and the thread has nothing more to do.
+    bool search_on_tables(bool timed, calc_result& result);
 
     calc_manager cmgr_;
     xboard_state& state;

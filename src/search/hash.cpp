@@ -39,17 +39,14 @@ bool hash::init(unsigned int max_size, std::atomic<bool> const& cancel) {
     bool const replaced = replace_table<bucket>(
         data_ != nullptr, size_, wanted, min_size, [this](uint64_t size) { return allocate(size); },
         [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); });
-    fill_.reset(data_, size_);
-    fill_.run_until(table_fill::block_bytes);
-    write(std::max(get_cpu_count(), 1U), cancel);
-    use_written_part();
+    start_writing();
+    write_through(cancel);
     return replaced;
 }
 
 bool hash::init_if_needed(unsigned int max_size, std::atomic<bool> const& cancel) {
     if (!data_ || max_size != init_size_) return init(max_size, cancel);
-    write(std::max(get_cpu_count(), 1U), cancel);
-    use_written_part();
+    write_through(cancel);
     return true;
 }
 
@@ -68,9 +65,17 @@ void hash::use_written_part() {
 
 void hash::clear_data() {
     if (!data_) return;
+    start_writing();
+    write_through(never_cancelled);
+}
+
+void hash::start_writing() {
     fill_.reset(data_, size_);
     fill_.run_until(table_fill::block_bytes);
-    write(std::max(get_cpu_count(), 1U), never_cancelled);
+}
+
+void hash::write_through(std::atomic<bool> const& cancel) {
+    write(table_fill::every_processor(), cancel);
     use_written_part();
 }
 

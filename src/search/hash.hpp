@@ -172,6 +172,10 @@ private:
     bucket* allocate(uint64_t size);
     void adopt(bucket* data, uint64_t size);
     void release();
+    // Writing the table anew starts with its first block, so that the part in use is never
+    // empty; writing it through goes on, on every processor, and lets the searches use it.
+    void start_writing();
+    void write_through(std::atomic<bool> const& cancel);
 
     bucket& bucket_for(uint64_t key) const {
         assert(data_ != nullptr);

@@ -4,14 +4,9 @@
 
 #include "core/config.hpp"
 #include "core/logger.hpp"
+#include "core/table_memory.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
 #include "search/hash.hpp"
-
-namespace {
-
-unsigned int processors() { return std::max(get_cpu_count(), 1U); }
-
-}  // namespace
 
 table_builder::~table_builder() {
     quit();
@@ -30,13 +25,10 @@ void table_builder::build() {
     resized_ = false;
     whole_ = false;
     if (!spawned()) spawn();
-    if (spawned()) {
-        interrupt(lock);
-        return;
-    }
+    interrupt(lock);
+    if (spawned()) return;
     // No thread to build on: the tables are made here, and written where they are waited for,
     // once a write into the old ones there has stopped.
-    interrupt(lock);
     while (writing_here_) changed_.wait(lock);
     resize_tables(memory, pawn_mib);
     resized_ = true;
@@ -46,13 +38,14 @@ bool table_builder::begin_search(unsigned int search_threads) {
     scoped_lock lock(mtx_);
     if (!requested_) return false;
     while (!resized_) changed_.wait(lock);
+    transposition_table.use_written_part();
+    pawn_hash_table.use_written_part();
+    if (!transposition_table.allocated()) return false;
     searching_ = true;
     search_threads_ = search_threads;
     // The write goes on with the processors the search leaves free.
     if (!whole_) interrupt(lock);
-    transposition_table.use_written_part();
-    pawn_hash_table.use_written_part();
-    return transposition_table.allocated();
+    return true;
 }
 
 void table_builder::end_search() {
@@ -75,7 +68,7 @@ bool table_builder::write_here(scoped_lock& lock, std::atomic<bool> const& stop)
     if (whole_ || quit_ || stop.load(std::memory_order_relaxed)) return whole_;
     writing_here_ = true;
     lock.unlock();
-    bool const whole = write_tables(processors(), interrupt_);
+    bool const whole = write_tables(table_fill::every_processor(), interrupt_);
     lock.lock();
     writing_here_ = false;
     changed_.signal(lock);
@@ -154,7 +147,7 @@ bool table_builder::write_tables(unsigned int threads, std::atomic<bool> const& 
 }
 
 unsigned int table_builder::writing_threads() const {
-    unsigned int const all = processors();
+    unsigned int const all = table_fill::every_processor();
     if (!searching_) return all;
     return std::max(1U, all - std::min(search_threads_, all));
 }

@@ -38,8 +38,9 @@ public:
     // allocation of the tables that build() asked for (a few milliseconds)
     // and lets the search use what is written of them. The build goes on
     // beside it on the processors that `search_threads` leave free, at least
-    // one. False when there is no transposition table to search with, or when
-    // build() was never called. end_search() when the search is over.
+    // one. False, and no search to end, when there is no transposition table
+    // to search with or build() was never called; else end_search() when the
+    // search is over.
     bool begin_search(unsigned int search_threads);
     void end_search();
 

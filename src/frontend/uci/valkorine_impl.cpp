@@ -179,7 +179,6 @@ void valkorine_uci::impl::search_once(scoped_lock& lock) {
     bool const have_table = tables_.begin_search(conf.thread_count);
     lock.lock();
     if (!have_table) {
-        tables_.end_search();
         search_running_ = false;
         return;
     }
