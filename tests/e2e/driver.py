@@ -44,6 +44,8 @@ order and then checks the exit status and what is left. Lines, one step each:
     out: TEXT                     the next line of standard output is exactly TEXT
     out~: REGEX                   ... matches REGEX in full
     out...: REGEX                 skips standard-output lines up to one matching REGEX
+    out?: REGEX                   reads the next standard-output line when it matches
+                                  REGEX, else leaves it for the next step
     err: / err~: / err...:        the same for standard error
     more: out|err                 further lines may follow on that stream; without
                                   it, a stream must hold no line that no step read
@@ -71,7 +73,7 @@ import e2e_common
 STREAM_KEYS = {"out": "stdout", "err": "stderr"}
 LINE_STEPS = {key + suffix: (kind, stream)
               for key, stream in STREAM_KEYS.items()
-              for suffix, kind in (("", "exact"), ("~", "regex"), ("...", "skip"))}
+              for suffix, kind in (("", "exact"), ("~", "regex"), ("...", "skip"), ("?", "maybe"))}
 
 
 class CaseError(Exception):
@@ -183,6 +185,8 @@ class Session:
         self.queues = {"stdout": queue.Queue(), "stderr": queue.Queue()}
         self.seen = {"stdout": [], "stderr": []}
         self.ended = {"stdout": False, "stderr": False}
+        # Lines read but left for the next step, per stream.
+        self.unread_lines = {"stdout": [], "stderr": []}
         self.last_send = time.monotonic()
         self.threads = [threading.Thread(target=reader, args=(getattr(self.proc, name), self.queues[name]), daemon=True)
                         for name in ("stdout", "stderr")]
@@ -197,6 +201,11 @@ class Session:
         except BrokenPipeError:
             raise CaseError("could not send %r: the program closed its input" % text)
 
+    def unread(self, stream, line):
+        """Leaves a line that next_line returned for the next read of the stream."""
+        if line is not None:
+            self.unread_lines[stream].append(line)
+
     def close_input(self):
         try:
             self.proc.stdin.close()
@@ -206,6 +215,8 @@ class Session:
     def next_line(self, stream, by=None):
         """The next line of the stream, or None at its end; by: a time.monotonic() sooner than
         the case's deadline by which it must have come."""
+        if self.unread_lines[stream]:
+            return self.unread_lines[stream].pop()
         if self.ended[stream]:
             return None
         remaining = (self.deadline if by is None else min(by, self.deadline)) - time.monotonic()
@@ -246,6 +257,11 @@ class Session:
 
 
 def expect_line(session, kind, stream, text, by=None):
+    if kind == "maybe":
+        line = session.next_line(stream, by)
+        if line is None or not re.fullmatch(text, line):
+            session.unread(stream, line)
+        return
     while True:
         line = session.next_line(stream, by)
         if line is None:

@@ -48,6 +48,18 @@ ends within: %s
 
 NO_EMULATOR = 'exec "$@"\n'
 
+# Two lines, the first of which a case may take or leave.
+TWO_LINES = """\
+echo "maybe this"
+echo "then that"
+"""
+
+OPTIONAL_LINE_CASE = """\
+case: an optional line
+out?: %s
+out: then that
+"""
+
 
 class DriverTest(unittest.TestCase):
     def setUp(self):
@@ -100,6 +112,19 @@ class DriverTest(unittest.TestCase):
         result = self.run_timed_case("10", "0.3")
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("did not end within 0.3 s of the last send", result.stdout)
+
+    def run_optional_line_case(self, regex):
+        self.case_file = self.write("optional.case", OPTIONAL_LINE_CASE % regex)
+        self.program = self.write_script("program.sh", TWO_LINES)
+        return self.run_driver(NO_EMULATOR, [])
+
+    def test_an_optional_line_is_read_when_it_matches(self):
+        self.assertEqual(self.run_optional_line_case("maybe .*").returncode, 0)
+
+    def test_an_optional_line_that_does_not_match_is_left_for_the_next_step(self):
+        result = self.run_optional_line_case("then that")
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("expected 'then that', got 'maybe this'", result.stdout)
 
     def test_the_time_scale_stretches_both(self):
         result = self.run_timed_case("0.3", "0.3", scale="20")
