@@ -89,9 +89,11 @@ bool table_fill::claim(uint64_t& block, uint64_t end_block) {
     return true;
 }
 
+void table_fill::zero(char* begin, uint64_t bytes) { std::memset(begin, 0, static_cast<size_t>(bytes)); }
+
 void table_fill::write_block(uint64_t block) {
     uint64_t const begin = block * block_bytes;
-    std::memset(data_ + begin, 0, static_cast<size_t>(std::min(block_bytes, bytes_ - begin)));
+    zero(data_ + begin, std::min(block_bytes, bytes_ - begin));
     scoped_lock lock(mtx_);
     block_written_[block] = true;
     while (written_blocks_ < blocks_ && block_written_[written_blocks_]) ++written_blocks_;

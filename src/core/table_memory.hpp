@@ -26,6 +26,7 @@ public:
     static unsigned int every_processor();
 
     table_fill() = default;
+    virtual ~table_fill() = default;
     table_fill(table_fill const&) = delete;
     table_fill& operator=(table_fill const&) = delete;
 
@@ -47,6 +48,11 @@ public:
     // what was written there is seen by whoever read this.
     uint64_t written() const { return written_.load(std::memory_order_acquire); }
     bool whole() const { return written() == bytes_; }
+
+protected:
+    // Writes the zeros of one block. A block counts as written only once this has returned; tests
+    // look in here at what counts as written meanwhile.
+    virtual void zero(char* begin, uint64_t bytes);
 
 private:
     // Writes blocks that no run has begun until none is left or `cancel` is set.

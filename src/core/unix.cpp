@@ -4,6 +4,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -45,6 +46,9 @@ namespace {
 
 // The size of a transparent huge page on x86 and ARM Linux.
 constexpr uint64_t huge_page_bytes = 2ULL << 20;
+
+// What aligned_free hands back to the system at a time: a few milliseconds of its work.
+constexpr uint64_t release_piece_bytes = 64ULL << 20;
 
 // Kept in the page before the returned address, for aligned_free.
 struct mapping_record {
@@ -94,9 +98,20 @@ void* page_aligned_malloc(unsigned long long size) {
     return data;
 }
 
+// Unmapping a written table of gigabytes takes the system a while (a tenth of a second for 4 GB of
+// plain pages), and meanwhile no other thread of the process can map memory: a search that starts
+// its threads beside the release would wait for all of it. So the pages go back a piece at a time
+// first, each piece holding the address space for a moment only, and what is left to unmap then
+// takes no time. Where the system refuses the advice, the unmapping does it all.
 void aligned_free(void* p) {
     if (!p) return;
     mapping_record const record = record_before(p);
+    char* const data = static_cast<char*>(p);
+    uint64_t const data_bytes = record.base + record.length - reinterpret_cast<uintptr_t>(p);
+    for (uint64_t offset = 0; offset < data_bytes; offset += release_piece_bytes) {
+        madvise(data + offset, static_cast<size_t>(std::min(release_piece_bytes, data_bytes - offset)),
+                MADV_DONTNEED);
+    }
     if (munmap(reinterpret_cast<void*>(static_cast<uintptr_t>(record.base)),
                static_cast<size_t>(record.length)) != 0)
         logger::err() << "Deallocation failed: " << errno;

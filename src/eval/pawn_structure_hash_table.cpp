@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <utility>
 
 #include "core/logger.hpp"
 #include "core/relaxed_word.hpp"
@@ -29,6 +30,7 @@ short part(uint64_t data, int index) {
 
 bool pawn_structure_hash_table::init(uint64_t size_mib, std::atomic<bool> const& cancel) {
     bool const replaced = resize(size_mib);
+    release_replaced();
     write(table_fill::every_processor(), cancel);
     use_written_part();
     return replaced;
@@ -40,9 +42,15 @@ bool pawn_structure_hash_table::resize(uint64_t size_mib) {
     // A size that could not be had is not tried again at every build: its fallback stays.
     if (data_ && (size_ == wanted || requested_ == wanted)) return true;
     requested_ = wanted;
+    // Never three tables at once.
+    release_replaced();
     bool const replaced = replace_table<entry>(
         data_ != nullptr, size_, wanted, slots_per_mib, [](uint64_t slots) { return allocate(slots); },
-        [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); });
+        [this](entry* data, uint64_t slots) { adopt(data, slots); }, [this] { adopt(nullptr, 0); },
+        [this] {
+            replaced_ = std::move(data_);
+            size_ = 0;
+        });
     if (!replaced) {
         logger::err() << "Pawn hash table of " << size_mib << " MB could not be allocated; using "
                       << size_ / slots_per_mib << " MB";
@@ -56,6 +64,8 @@ bool pawn_structure_hash_table::resize(uint64_t size_mib) {
 bool pawn_structure_hash_table::write(unsigned int threads, std::atomic<bool> const& cancel) {
     return fill_.run(threads, cancel);
 }
+
+void pawn_structure_hash_table::release_replaced() { replaced_.reset(); }
 
 void pawn_structure_hash_table::use_written_part() { used_ = fill_.written() / sizeof(entry); }
 

@@ -40,9 +40,12 @@ public:
     // use_written_part() finds more; write() writes the rest on up to `threads` threads until it
     // is all written (true) or `cancel` is set, and may run while a search uses the table: it
     // writes only beyond the written part, and the part in use lies within that. Call resize()
-    // only while no search runs and no write() goes on.
+    // only while no search runs and no write() goes on. A table that resize() replaced beside it is
+    // kept until release_replaced(), which may run while a search uses the new one, off its clock;
+    // init() releases it at once.
     bool resize(uint64_t size_mib);
     bool write(unsigned int threads, std::atomic<bool> const& cancel);
+    void release_replaced();
 
     // Lets lookups from now on use every slot that is written. Call only while no search runs.
     void use_written_part();
@@ -95,6 +98,8 @@ private:
 
     mutable counters counters_[counter_pairs];
     std::unique_ptr<entry[], free_entries> data_;
+    // The table that the last resize replaced, until release_replaced().
+    std::unique_ptr<entry[], free_entries> replaced_;
     uint64_t size_ = 0;
     uint64_t used_ = 0;       // the slots in use, from the first: those written
     uint64_t requested_ = 0;  // slots of the last size asked for, which size_ falls short of after a failure

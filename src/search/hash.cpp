@@ -8,7 +8,10 @@
 
 hash transposition_table;
 
-hash::~hash() { release(); }
+hash::~hash() {
+    release();
+    release_replaced();
+}
 
 uint64_t hash::table_size(unsigned int max_size) {
     if (max_size < 9) return min_size;
@@ -28,19 +31,43 @@ void hash::adopt(bucket* data, uint64_t size) {
 
 void hash::release() {
     aligned_free(data_);
+    forget_table();
+}
+
+void hash::retire() {
+    assert(replaced_ == nullptr);
+    replaced_ = data_;
+    forget_table();
+}
+
+void hash::forget_table() {
     data_ = nullptr;
     size_ = 0;
     bucket_count_ = 0;
 }
 
+void hash::release_replaced() {
+    aligned_free(replaced_);
+    replaced_ = nullptr;
+}
+
 bool hash::init(unsigned int max_size, std::atomic<bool> const& cancel) {
+    bool const replaced = replace(max_size);
+    release_replaced();
+    write_through(cancel);
+    return replaced;
+}
+
+bool hash::replace(unsigned int max_size) {
+    // Never three tables at once.
+    release_replaced();
     init_size_ = max_size;
     uint64_t const wanted = table_size(max_size);
     bool const replaced = replace_table<bucket>(
         data_ != nullptr, size_, wanted, min_size, [this](uint64_t size) { return allocate(size); },
-        [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); });
+        [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); }, [this] { retire(); });
     start_writing();
-    write_through(cancel);
+    use_written_part();
     return replaced;
 }
 
@@ -52,7 +79,7 @@ bool hash::init_if_needed(unsigned int max_size, std::atomic<bool> const& cancel
 
 bool hash::resize(unsigned int max_size) {
     if (data_ && max_size == init_size_) return true;
-    return init(max_size, always_cancelled);
+    return replace(max_size);
 }
 
 bool hash::write(unsigned int threads, std::atomic<bool> const& cancel) { return fill_.run(threads, cancel); }

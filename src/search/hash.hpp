@@ -84,8 +84,12 @@ public:
     // `threads` threads until it is all written (true) or `cancel` is set, and may run while a
     // search uses the table: it writes only beyond the written part, and a search's part lies
     // within that. Call resize() only while no search runs and no write() goes on.
+    // A table that resize() replaced beside it is kept until release_replaced(), which may run
+    // while a search uses the new one: releasing a written table of gigabytes takes a while, and
+    // so belongs on no search's clock. init() releases it at once.
     bool resize(unsigned int max_size);
     bool write(unsigned int threads, std::atomic<bool> const& cancel);
+    void release_replaced();
 
     // Lets the searches from now on use the largest power of two of buckets that is written
     // (the whole table once it is ready()). Call only while no search runs.
@@ -124,7 +128,8 @@ public:
     uint64_t used_size() const { return data_ ? (mask_ + 1) * bucket_bytes : 0; }
 
 private:
-    // Tests reach single entries through it, to leave what only torn writes leave.
+    // Tests reach single entries and the written part through it, to leave what only torn writes
+    // or a cut build leave.
     friend struct hash_entry_access;
 
     // Both words aligned for relaxed atomic access (core/relaxed_word.hpp).
@@ -172,6 +177,12 @@ private:
     bucket* allocate(uint64_t size);
     void adopt(bucket* data, uint64_t size);
     void release();
+    // Sets the table aside for release_replaced().
+    void retire();
+    void forget_table();
+    // A table for max_size megabytes with its first block written, in use; the one it replaces
+    // is kept for release_replaced().
+    bool replace(unsigned int max_size);
     // Writing the table anew starts with its first block, so that the part in use is never
     // empty; writing it through goes on, on every processor, and lets the searches use it.
     void start_writing();
@@ -198,6 +209,8 @@ private:
     uint64_t size_ = 0;
     uint64_t bucket_count_ = 0;
     bucket* data_ = nullptr;
+    // The table that the last resize replaced, until release_replaced().
+    bucket* replaced_ = nullptr;
     // The buckets in use, less one.
     uint64_t mask_ = 0;
     unsigned int init_size_ = 0;

@@ -8,6 +8,8 @@
 #include "eval/pawn_structure_hash_table.hpp"
 #include "search/hash.hpp"
 
+table_builder::table_builder(release_function release_replaced) : release_replaced_(release_replaced) {}
+
 table_builder::~table_builder() {
     quit();
     join();
@@ -32,6 +34,7 @@ void table_builder::build() {
     while (writing_here_) changed_.wait(lock);
     resize_tables(memory, pawn_mib);
     resized_ = true;
+    release_replaced_();
 }
 
 bool table_builder::begin_search(unsigned int search_threads) {
@@ -72,6 +75,8 @@ bool table_builder::write_here(scoped_lock& lock, std::atomic<bool> const& stop)
     lock.lock();
     writing_here_ = false;
     changed_.signal(lock);
+    // A build thread started meanwhile waits for this write to stop before it resizes.
+    work_.signal(lock);
     if (whole && resized_) whole_ = true;
     return whole_;
 }
@@ -97,18 +102,15 @@ void table_builder::interrupt(scoped_lock& lock) {
 void table_builder::onRun() {
     scoped_lock lock(mtx_);
     for (;;) {
-        // A resize asked for is done even after quit(): a search may still be waiting for it.
+        // A resize asked for is done even after quit(): a search may still be waiting for it. A
+        // thread started late, while a caller writes the tables (write_here), lets that write stop
+        // first: build() has interrupted it.
         if (requested_ && !resized_) {
-            unsigned int const memory = memory_;
-            uint64_t const pawn_mib = pawn_mib_;
-            lock.unlock();
-            resize_tables(memory, pawn_mib);
-            lock.lock();
-            // Sizes asked for meanwhile are made next.
-            if (memory == memory_ && pawn_mib == pawn_mib_) {
-                resized_ = true;
-                changed_.signal(lock);
+            if (writing_here_) {
+                work_.wait(lock);
+                continue;
             }
+            resize_and_publish(lock);
             continue;
         }
         if (quit_) return;
@@ -126,6 +128,30 @@ void table_builder::onRun() {
             changed_.signal(lock);
         }
     }
+}
+
+// The search that waits for the new tables begins as soon as they are allocated; the old ones
+// are released after that, off its clock, and before the new ones are written beyond their first
+// block, so that memory never holds two written tables.
+void table_builder::resize_and_publish(scoped_lock& lock) {
+    unsigned int const memory = memory_;
+    uint64_t const pawn_mib = pawn_mib_;
+    lock.unlock();
+    resize_tables(memory, pawn_mib);
+    lock.lock();
+    // Sizes asked for meanwhile are made next.
+    if (memory == memory_ && pawn_mib == pawn_mib_) {
+        resized_ = true;
+        changed_.signal(lock);
+    }
+    lock.unlock();
+    release_replaced_();
+    lock.lock();
+}
+
+void table_builder::release_replaced_tables() {
+    pawn_hash_table.release_replaced();
+    transposition_table.release_replaced();
 }
 
 void table_builder::resize_tables(unsigned int memory, uint64_t pawn_mib) {

@@ -10,8 +10,9 @@
 // on and goes on where it stopped, beside the searches and between them, until
 // the tables are whole. A search uses the part written when it begins (see
 // hash::use_written_part) and never waits for more than the tables'
-// allocation; the build goes on beyond that part on the processors the search
-// leaves free. Only new sizes start a build over; "quit" ends it within a few
+// allocation: the tables they replace are released after it has begun, before
+// the new ones are written beyond their first block. The build goes on beyond
+// the part in use on the processors the search leaves free. Only new sizes start a build over; "quit" ends it within a few
 // milliseconds.
 
 #include <atomic>
@@ -21,7 +22,12 @@
 
 class table_builder final : private thread {
 public:
-    table_builder() = default;
+    // Releases the tables that a resize replaced (see hash::release_replaced): the build calls it
+    // right after the new tables are in use. Tests pass one that takes its time.
+    using release_function = void (*)();
+    static void release_replaced_tables();
+
+    explicit table_builder(release_function release_replaced = &release_replaced_tables);
     // Ends the build and waits for its thread.
     ~table_builder() override;
     table_builder(table_builder const&) = delete;
@@ -56,6 +62,7 @@ public:
 
 private:
     void onRun() override;
+    void resize_and_publish(scoped_lock& lock);
     // Replaces the tables by ones of the sizes asked for, while nothing
     // writes them; says so when a size cannot be had.
     static void resize_tables(unsigned int memory, uint64_t pawn_mib);
@@ -67,6 +74,7 @@ private:
     // what it is to do. Under mtx_.
     void interrupt(scoped_lock& lock);
 
+    release_function const release_replaced_;
     mutex mtx_;
     condition work_;     // the build thread waits on it for something to do
     condition changed_;  // a caller waits on it for the allocation, the end of the build or wake()

@@ -69,6 +69,34 @@ TEST(table_fill_test, a_cut_fill_goes_on_where_it_stopped) {
     EXPECT_EQ(run_of(memory, 0), memory.size());
 }
 
+// A fill that looks, at every block it zeroes, at what counts as written: never that block, nor
+// anything beyond it.
+class watched_fill final : public table_fill {
+public:
+    explicit watched_fill(std::vector<unsigned char>& memory) : memory_(memory) { reset(memory.data(), memory.size()); }
+    unsigned int blocks_seen = 0;
+
+protected:
+    void zero(char* begin, uint64_t bytes) override {
+        uint64_t const offset = static_cast<uint64_t>(begin - reinterpret_cast<char*>(memory_.data()));
+        EXPECT_LE(written(), offset) << "block at " << offset << " counted as written before it is zeroed";
+        ++blocks_seen;
+        table_fill::zero(begin, bytes);
+    }
+
+private:
+    std::vector<unsigned char>& memory_;
+};
+
+TEST(table_fill_test, a_block_counts_as_written_only_once_it_is_zeroed) {
+    std::vector<unsigned char> memory(4 * block + 5, 0xab);
+    watched_fill fill(memory);
+    fill.run_until(2 * block);
+    EXPECT_TRUE(fill.run(1, never_cancelled));
+    EXPECT_EQ(fill.blocks_seen, 5u);
+    EXPECT_EQ(run_of(memory, 0), memory.size());
+}
+
 // Many threads write blocks out of order, beside a second run; the written part must stay one run
 // from the start, only grow, and end at the size.
 TEST(table_fill_test, concurrent_runs_reach_every_byte_and_keep_the_written_part_from_the_start) {

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <climits>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "hash_entry_access.hpp"
 
 namespace {
 
@@ -123,6 +126,22 @@ TEST_F(hash_test, a_cancelled_build_is_finished_by_the_next_one) {
     EXPECT_EQ(cut.size(), 16ULL << 20);
     cut.clear_data();
     EXPECT_TRUE(cut.ready());
+}
+
+// A cut build leaves a written part that need not be a power of two of buckets: the searches use
+// the largest power of two within it, and never a bucket beyond what is written, which the build
+// would write over.
+TEST_F(hash_test, searches_use_the_largest_power_of_two_of_buckets_written) {
+    constexpr uint64_t block = table_fill::block_bytes;
+    hash cut;
+    ASSERT_TRUE(cut.init(64, always_cancelled));
+    ASSERT_EQ(cut.size(), 32ULL << 20);
+    EXPECT_EQ(cut.used_size(), block);
+    for (auto const& [written, used] : {std::pair{3 * block, 2 * block}, std::pair{5 * block, 4 * block},
+                                       std::pair{15 * block, 8 * block}, std::pair{16 * block, 16 * block}}) {
+        hash_entry_access::write_first(cut, written);
+        EXPECT_EQ(cut.used_size(), used) << written / block << " blocks written";
+    }
 }
 
 TEST_F(hash_test, failed_init_reports_false_and_leaves_a_working_table) {

@@ -4,12 +4,27 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <thread>
 
 #include "core/config.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
 #include "search/hash.hpp"
 
 namespace {
+
+// A release of the replaced tables that takes its time: it waits until the test lets it go, or
+// for ten seconds, long enough to show a search that waits for it.
+std::atomic<bool> release_may_go{true};
+std::atomic<bool> released{false};
+
+void held_release() {
+    for (int waited_ms = 0; waited_ms < 10000 && !release_may_go.load(); waited_ms += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    table_builder::release_replaced_tables();
+    released.store(true);
+}
 
 class table_builder_test : public ::testing::Test {
 protected:
@@ -34,6 +49,15 @@ protected:
     }
 
     // The next search uses the whole table and finds `key` in it.
+    // The tables are whole at another size than the test's own, whatever ran before, so that
+    // the test's build starts on a fresh table.
+    static void start_from_small_tables() {
+        conf.memory = 20;
+        table_builder builder;
+        builder.build();
+        ASSERT_TRUE(builder.wait_until_whole(never_cancelled));
+    }
+
     static void expect_whole_table_in_use_holding(table_builder& builder, uint64_t key) {
         ASSERT_TRUE(builder.begin_search(1));
         EXPECT_EQ(transposition_table.used_size(), transposition_table.size());
@@ -98,23 +122,47 @@ TEST_F(table_builder_test, a_search_uses_the_written_part_while_the_build_goes_o
 }
 
 // "quit" ends a build; another builder of the same sizes goes on where it stopped, never from the
-// first byte again, so what a search stored meanwhile stays.
+// first byte again, so what a search stored meanwhile stays. The build is held in its release of
+// the old tables until after "quit", so it is cut at its first block every time.
 TEST_F(table_builder_test, a_build_cut_by_quit_is_finished_where_it_stopped) {
+    start_from_small_tables();
     conf.memory = 1024;
     {
-        table_builder builder;
+        release_may_go.store(false);
+        table_builder builder(&held_release);
         builder.build();
         ASSERT_TRUE(builder.begin_search(1));
         store(first_bucket_key);
         builder.end_search();
         builder.quit();
-        bool const whole = builder.wait_until_whole(never_cancelled);
-        EXPECT_TRUE(!whole || transposition_table.ready()) << "after quit the wait ends at once";
+        EXPECT_FALSE(builder.wait_until_whole(never_cancelled)) << "after quit the wait ends at once";
+        release_may_go.store(true);
     }
+    ASSERT_FALSE(transposition_table.ready()) << "the build was cut";
     table_builder next;
     next.build();
     EXPECT_TRUE(next.wait_until_whole(never_cancelled));
     expect_whole_table_in_use_holding(next, first_bucket_key);
+}
+
+// A search right after a size change waits only for the new tables' allocation: the old ones are
+// released after it has begun, and before the new ones are written beyond their first block.
+TEST_F(table_builder_test, a_search_after_a_size_change_does_not_wait_for_the_old_tables_release) {
+    start_from_small_tables();
+    table_builder builder(&held_release);
+    conf.memory = 40;
+    release_may_go.store(false);
+    released.store(false);
+    builder.build();
+    ASSERT_TRUE(builder.begin_search(1));
+    EXPECT_FALSE(released.load()) << "the search waited for the release of the old tables";
+    EXPECT_EQ(transposition_table.size(), 32ULL << 20);
+    EXPECT_EQ(transposition_table.used_size(), table_fill::block_bytes)
+        << "nothing of the new table is written beyond its first block before the old one is released";
+    builder.end_search();
+    release_may_go.store(true);
+    EXPECT_TRUE(builder.wait_until_whole(never_cancelled));
+    EXPECT_TRUE(released.load());
 }
 
 // A caller that waits for whole tables is let go by its stop flag and wake().

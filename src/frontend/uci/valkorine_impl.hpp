@@ -11,15 +11,15 @@
 // running search and wait for its "bestmove", so the search never sees its
 // position, its table or its settings change under it.
 //
-// The engine thread also has the transposition table and the pawn cache
-// built, at "isready" (then it answers "readyok") or else at the "go" that
-// needs them, on a thread of its own, so that the main thread goes on reading
-// meanwhile: no command waits for a build. Building writes the tables through,
-// so that their pages are faulted in before a search runs on the clock. A
-// build is cut short by "quit" or the end of input, by a stop of the search
-// that waits for it, by a new Hash size (which is then built instead), and
-// when the time of the waiting move is up: a move's time counts from the read
-// of its "go". The tables are usable as far as a build got.
+// The transposition table and the pawn cache are built in the background
+// (search/table_builder.hpp) from "setoption name Hash", "isready" or "go" on,
+// so that no command waits for a build. Building writes the tables through,
+// so that their pages are faulted in before a search runs on the clock.
+// "readyok" comes once they are whole, or at once when a "go" comes first or a
+// search runs. A search never waits for the build: it begins as soon as the
+// tables are allocated, on the part written so far, and the build goes on
+// beside it; a move's time counts from the read of its "go". A build ends only
+// with "quit" or the end of input, or when a new Hash size replaces it.
 
 #include <memory>
 #include <string>

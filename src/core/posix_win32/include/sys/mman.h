@@ -3,7 +3,7 @@
 
 // Memory mapping for Windows i386: what the engine's platform code needs,
 // anonymous private mappings, served by VirtualAlloc and VirtualFree, and the
-// huge-page advice, which Windows does not take.
+// advice on pages, which this layer does not take.
 
 #include <stddef.h>
 #include <sys/types.h>
@@ -20,6 +20,7 @@
 
 #define MAP_FAILED ((void*)-1)
 
+#define MADV_DONTNEED 4
 #define MADV_HUGEPAGE 14
 
 #ifdef __cplusplus
@@ -36,7 +37,8 @@ int munmap(void* addr, size_t length);
 
 // Windows backs no mapping with transparent huge pages: the advice is refused
 // with EINVAL, as a Linux kernel without them refuses it, and the mapping
-// keeps its plain pages.
+// keeps its plain pages. Pages given back early (MADV_DONTNEED) are refused
+// too: munmap gives back the whole mapping.
 int madvise(void* addr, size_t length, int advice);
 
 #ifdef __cplusplus
