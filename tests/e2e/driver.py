@@ -41,6 +41,9 @@ order and then checks the exit status and what is left. Lines, one step each:
     ends within: S                the program ends at most S seconds, stretched by
                                   --timeout-scale, after the last send (which closes
                                   its standard input)
+    huge pages: off               the system backs none of the program's memory with
+                                  transparent huge pages, as on a system set to
+                                  "never" (Linux)
     out: TEXT                     the next line of standard output is exactly TEXT
     out~: REGEX                   ... matches REGEX in full
     out...: REGEX                 skips standard-output lines up to one matching REGEX
@@ -57,6 +60,7 @@ order and then checks the exit status and what is left. Lines, one step each:
 "\\n" or "\\r\\n". Exits with status 0 when every case passes.
 """
 
+import ctypes
 import os
 import queue
 import re
@@ -96,6 +100,7 @@ class Case:
         self.nofiles = []
         self.steps = []    # (kind, stream or None, text)
         self.ends_within = None  # seconds after the last send
+        self.huge_pages = True
 
     def time_limit(self, scale, start_allowance):
         """Seconds the whole case may take: its own time stretched by the scale, and the
@@ -137,6 +142,8 @@ def parse_cases(path):
                 case.more.add(STREAM_KEYS[value])
             elif key == "book":
                 case.book.append(value)
+            elif key == "huge pages" and value == "off":
+                case.huge_pages = False
             elif key == "check" and value == "moves":
                 case.check_moves = True
             elif key == "send":
@@ -176,12 +183,26 @@ def reader(pipe, lines):
     lines.put(None)
 
 
+def without_huge_pages():
+    """A function for the child process, before it starts the program: it turns transparent huge
+    pages off for the child and what it starts (prctl's PR_SET_THP_DISABLE, which exec keeps).
+    Looked up here, in the parent: a forked child of a threaded parent must not load libraries."""
+    prctl = ctypes.CDLL(None, use_errno=True).prctl
+    set_thp_disable = 41
+
+    def turn_off():
+        if prctl(set_thp_disable, 1, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "prctl(PR_SET_THP_DISABLE)")
+    return turn_off
+
+
 class Session:
-    def __init__(self, command, cwd, deadline):
+    def __init__(self, command, cwd, deadline, huge_pages=True):
         self.deadline = deadline
         env = dict(os.environ, WINEDEBUG="-all")
         self.proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     preexec_fn=None if huge_pages else without_huge_pages())
         self.queues = {"stdout": queue.Queue(), "stderr": queue.Queue()}
         self.seen = {"stdout": [], "stderr": []}
         self.ended = {"stdout": False, "stderr": False}
@@ -346,7 +367,7 @@ def run_case(case, binary, emulator, deadline, make_book, uci_model, scale=1.0):
                 binary = place_book(case, binary, make_book, emulator, cwd, deadline)
             except CaseError as error:
                 return str(error)
-        session = Session(emulator + [binary] + case.args, cwd, deadline)
+        session = Session(emulator + [binary] + case.args, cwd, deadline, case.huge_pages)
         try:
             sends = [i for i, step in enumerate(case.steps) if step[0] == "send"]
             last_send = sends[-1] if sends else -1

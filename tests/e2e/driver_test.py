@@ -61,6 +61,18 @@ out: then that
 """
 
 
+# What the system says of the program's transparent huge pages.
+HUGE_PAGES = """\
+grep THP_enabled /proc/self/status
+"""
+
+HUGE_PAGES_CASE = """\
+case: huge pages
+%s
+out~: THP_enabled:\\s+%s
+"""
+
+
 class DriverTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix="valkorine-driver-test-")
@@ -125,6 +137,17 @@ class DriverTest(unittest.TestCase):
         result = self.run_optional_line_case("then that")
         self.assertEqual(result.returncode, 1, result.stdout)
         self.assertIn("expected 'then that', got 'maybe this'", result.stdout)
+
+    def run_huge_pages_case(self, key, expected):
+        self.case_file = self.write("huge_pages.case", HUGE_PAGES_CASE % (key, expected))
+        self.program = self.write_script("program.sh", HUGE_PAGES)
+        return self.run_driver(NO_EMULATOR, [])
+
+    def test_huge_pages_off_turns_them_off_for_the_program_only(self):
+        for key, expected in (("huge pages: off", "0"), ("", "1")):
+            with self.subTest(key=key):
+                result = self.run_huge_pages_case(key, expected)
+                self.assertEqual(result.returncode, 0, result.stdout)
 
     def test_the_time_scale_stretches_both(self):
         result = self.run_timed_case("0.3", "0.3", scale="20")
