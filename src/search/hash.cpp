@@ -65,7 +65,8 @@ bool hash::replace(unsigned int max_size) {
     uint64_t const wanted = table_size(max_size);
     bool const replaced = replace_table<bucket>(
         data_ != nullptr, size_, wanted, min_size, [this](uint64_t size) { return allocate(size); },
-        [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); }, [this] { retire(); });
+        [this](bucket* data, uint64_t size) { adopt(data, size); }, [this] { release(); },
+        [this] { retire(); });
     start_writing();
     use_written_part();
     return replaced;

@@ -12,8 +12,8 @@
 // hash::use_written_part) and never waits for more than the tables'
 // allocation: the tables they replace are released after it has begun, before
 // the new ones are written beyond their first block. The build goes on beyond
-// the part in use on the processors the search leaves free. Only new sizes start a build over; "quit" ends it within a few
-// milliseconds.
+// the part in use on the processors the search leaves free. Only new sizes
+// start a build over; "quit" ends it within a few milliseconds.
 
 #include <atomic>
 #include <cstdint>

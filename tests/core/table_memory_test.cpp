@@ -73,7 +73,9 @@ TEST(table_fill_test, a_cut_fill_goes_on_where_it_stopped) {
 // anything beyond it.
 class watched_fill final : public table_fill {
 public:
-    explicit watched_fill(std::vector<unsigned char>& memory) : memory_(memory) { reset(memory.data(), memory.size()); }
+    explicit watched_fill(std::vector<unsigned char>& memory) : memory_(memory) {
+        reset(memory.data(), memory.size());
+    }
     unsigned int blocks_seen = 0;
 
 protected:

@@ -137,8 +137,9 @@ TEST_F(hash_test, searches_use_the_largest_power_of_two_of_buckets_written) {
     ASSERT_TRUE(cut.init(64, always_cancelled));
     ASSERT_EQ(cut.size(), 32ULL << 20);
     EXPECT_EQ(cut.used_size(), block);
-    for (auto const& [written, used] : {std::pair{3 * block, 2 * block}, std::pair{5 * block, 4 * block},
-                                       std::pair{15 * block, 8 * block}, std::pair{16 * block, 16 * block}}) {
+    for (auto const& [written, used] :
+         {std::pair{3 * block, 2 * block}, std::pair{5 * block, 4 * block}, std::pair{15 * block, 8 * block},
+          std::pair{16 * block, 16 * block}}) {
         hash_entry_access::write_first(cut, written);
         EXPECT_EQ(cut.used_size(), used) << written / block << " blocks written";
     }

@@ -6,8 +6,8 @@
 #include "core/relaxed_word.hpp"
 #include "core/util.hpp"
 #include "core/zobrist.hpp"
-#include "search/hash.hpp"
 #include "hash_entry_access.hpp"
+#include "search/hash.hpp"
 #include "search_fixture.hpp"
 
 namespace {
