@@ -31,19 +31,13 @@ void hash::adopt(bucket* data, uint64_t size) {
 
 void hash::release() {
     aligned_free(data_);
-    forget_table();
+    adopt(nullptr, 0);
 }
 
 void hash::retire() {
     assert(replaced_ == nullptr);
     replaced_ = data_;
-    forget_table();
-}
-
-void hash::forget_table() {
-    data_ = nullptr;
-    size_ = 0;
-    bucket_count_ = 0;
+    adopt(nullptr, 0);
 }
 
 void hash::release_replaced() {

@@ -179,7 +179,6 @@ private:
     void release();
     // Sets the table aside for release_replaced().
     void retire();
-    void forget_table();
     // A table for max_size megabytes with its first block written, in use; the one it replaces
     // is kept for release_replaced().
     bool replace(unsigned int max_size);

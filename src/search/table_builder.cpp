@@ -108,9 +108,9 @@ void table_builder::onRun() {
         if (requested_ && !resized_) {
             if (writing_here_) {
                 work_.wait(lock);
-                continue;
+            } else {
+                resize_and_publish(lock);
             }
-            resize_and_publish(lock);
             continue;
         }
         if (quit_) return;
