@@ -9,6 +9,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 
@@ -61,7 +62,8 @@ void* page_aligned_malloc(unsigned long long size) {
     uint64_t const pages = size / page + (size % page != 0);
     void* p = nullptr;
     if (pages <= SIZE_MAX / page) {
-        p = VirtualAlloc(nullptr, static_cast<SIZE_T>(pages * page), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        p = VirtualAlloc(nullptr, static_cast<SIZE_T>(pages * page), MEM_RESERVE | MEM_COMMIT,
+                         PAGE_READWRITE);
     } else {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -78,4 +80,33 @@ void aligned_free(void* p) {
         DWORD const error = GetLastError();
         logger::err() << "Deallocation failed: " << error;
     }
+}
+
+namespace {
+
+// What aligned_free_gradually gives back at a time, and how long it pauses before each piece.
+constexpr SIZE_T release_piece_bytes = 64ULL << 20;
+constexpr DWORD release_pause_ms = 1;
+
+}  // namespace
+
+// Freeing the pages of a block holds the process's address space for as long as it takes, a
+// tenth of a second or more for gigabytes of written pages, and a thread that starts or grows
+// its stack or heap meanwhile waits for all of it. Decommitting the pages a piece at a time is
+// not enough: the lock need not go to a thread that waits for it while the freeing thread takes
+// it again at once. So each piece comes after a pause, in which the waiting threads get the
+// address space; what is left to release then takes no time.
+void aligned_free_gradually(void* p, std::atomic<bool> const& hurry) {
+    if (!p) return;
+    MEMORY_BASIC_INFORMATION block;
+    // The block is one committed region until its first piece goes back.
+    SIZE_T const bytes = VirtualQuery(p, &block, sizeof block) == sizeof block ? block.RegionSize : 0;
+    char* const data = static_cast<char*>(p);
+    for (SIZE_T offset = 0; offset < bytes && !hurry.load(std::memory_order_relaxed);
+         offset += release_piece_bytes) {
+        Sleep(release_pause_ms);
+        if (hurry.load(std::memory_order_relaxed)) break;
+        if (!VirtualFree(data + offset, std::min(release_piece_bytes, bytes - offset), MEM_DECOMMIT)) break;
+    }
+    aligned_free(p);
 }

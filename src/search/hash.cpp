@@ -45,6 +45,11 @@ void hash::release_replaced() {
     replaced_ = nullptr;
 }
 
+void hash::release_replaced_gradually(std::atomic<bool> const& hurry) {
+    aligned_free_gradually(replaced_, hurry);
+    replaced_ = nullptr;
+}
+
 bool hash::init(unsigned int max_size, std::atomic<bool> const& cancel) {
     bool const replaced = replace(max_size);
     release_replaced();

@@ -84,12 +84,13 @@ public:
     // `threads` threads until it is all written (true) or `cancel` is set, and may run while a
     // search uses the table: it writes only beyond the written part, and a search's part lies
     // within that. Call resize() only while no search runs and no write() goes on.
-    // A table that resize() replaced beside it is kept until release_replaced(), which may run
-    // while a search uses the new one: releasing a written table of gigabytes takes a while, and
-    // so belongs on no search's clock. init() releases it at once.
+    // A table that resize() replaced beside it is kept until release_replaced_gradually(), which
+    // may run while a search uses the new one: releasing a written table of gigabytes takes a
+    // while, and so belongs on no search's clock, nor beside it (see aligned_free_gradually).
+    // init() releases it at once.
     bool resize(unsigned int max_size);
     bool write(unsigned int threads, std::atomic<bool> const& cancel);
-    void release_replaced();
+    void release_replaced_gradually(std::atomic<bool> const& hurry);
 
     // Lets the searches from now on use the largest power of two of buckets that is written
     // (the whole table once it is ready()). Call only while no search runs.
@@ -177,6 +178,7 @@ private:
     bucket* allocate(uint64_t size);
     void adopt(bucket* data, uint64_t size);
     void release();
+    void release_replaced();
     // Sets the table aside for release_replaced().
     void retire();
     // A table for max_size megabytes with its first block written, in use; the one it replaces

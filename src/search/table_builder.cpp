@@ -8,6 +8,13 @@
 #include "eval/pawn_structure_hash_table.hpp"
 #include "search/hash.hpp"
 
+namespace {
+
+// The caller of build() waits for the release, when there is no build thread to leave it to.
+std::atomic<bool> const release_at_once{true};
+
+}  // namespace
+
 table_builder::table_builder(release_function release_replaced) : release_replaced_(release_replaced) {}
 
 table_builder::~table_builder() {
@@ -26,6 +33,7 @@ void table_builder::build() {
     pawn_mib_ = pawn_mib;
     resized_ = false;
     whole_ = false;
+    hurry_release_.store(true, std::memory_order_relaxed);
     if (!spawned()) spawn();
     interrupt(lock);
     if (spawned()) return;
@@ -34,13 +42,18 @@ void table_builder::build() {
     while (writing_here_) changed_.wait(lock);
     resize_tables(memory, pawn_mib);
     resized_ = true;
-    release_replaced_();
+    release_replaced_(release_at_once);
 }
 
 bool table_builder::begin_search(unsigned int search_threads) {
     scoped_lock lock(mtx_);
     if (!requested_) return false;
+    search_waiting_ = !resized_;
     while (!resized_) changed_.wait(lock);
+    if (search_waiting_) {
+        search_waiting_ = false;
+        work_.signal(lock);
+    }
     transposition_table.use_written_part();
     pawn_hash_table.use_written_part();
     if (!transposition_table.allocated()) return false;
@@ -90,6 +103,7 @@ void table_builder::wake() {
 void table_builder::quit() {
     scoped_lock lock(mtx_);
     quit_ = true;
+    hurry_release_.store(true, std::memory_order_relaxed);
     interrupt(lock);
     changed_.signal(lock);
 }
@@ -131,11 +145,14 @@ void table_builder::onRun() {
 }
 
 // The search that waits for the new tables begins as soon as they are allocated; the old ones
-// are released after that, off its clock, and before the new ones are written beyond their first
-// block, so that memory never holds two written tables.
+// are released once it has begun (its wake-up would wait beside the release), off its clock, and
+// before the new ones are written beyond their first block, so that memory never holds two
+// written tables.
 void table_builder::resize_and_publish(scoped_lock& lock) {
     unsigned int const memory = memory_;
     uint64_t const pawn_mib = pawn_mib_;
+    // Sizes asked for from here on, or the end, hurry the release to come.
+    hurry_release_.store(quit_, std::memory_order_relaxed);
     lock.unlock();
     resize_tables(memory, pawn_mib);
     lock.lock();
@@ -143,15 +160,16 @@ void table_builder::resize_and_publish(scoped_lock& lock) {
     if (memory == memory_ && pawn_mib == pawn_mib_) {
         resized_ = true;
         changed_.signal(lock);
+        while (search_waiting_ && resized_ && !quit_) work_.wait(lock);
     }
     lock.unlock();
-    release_replaced_();
+    release_replaced_(hurry_release_);
     lock.lock();
 }
 
-void table_builder::release_replaced_tables() {
+void table_builder::release_replaced_tables(std::atomic<bool> const& hurry) {
     pawn_hash_table.release_replaced();
-    transposition_table.release_replaced();
+    transposition_table.release_replaced_gradually(hurry);
 }
 
 void table_builder::resize_tables(unsigned int memory, uint64_t pawn_mib) {

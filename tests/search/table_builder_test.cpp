@@ -18,11 +18,11 @@ namespace {
 std::atomic<bool> release_may_go{true};
 std::atomic<bool> released{false};
 
-void held_release() {
+void held_release(std::atomic<bool> const& hurry) {
     for (int waited_ms = 0; waited_ms < 10000 && !release_may_go.load(); waited_ms += 5) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    table_builder::release_replaced_tables();
+    table_builder::release_replaced_tables(hurry);
     released.store(true);
 }
 
@@ -48,7 +48,6 @@ protected:
         return transposition_table.lookup(key, 60, 0, -100, 100, eval, found, full_eval) == score_type::exact;
     }
 
-    // The next search uses the whole table and finds `key` in it.
     // The tables are whole at another size than the test's own, whatever ran before, so that
     // the test's build starts on a fresh table.
     static void start_from_small_tables() {
@@ -58,6 +57,7 @@ protected:
         ASSERT_TRUE(builder.wait_until_whole(never_cancelled));
     }
 
+    // The next search uses the whole table and finds `key` in it.
     static void expect_whole_table_in_use_holding(table_builder& builder, uint64_t key) {
         ASSERT_TRUE(builder.begin_search(1));
         EXPECT_EQ(transposition_table.used_size(), transposition_table.size());
