@@ -26,6 +26,27 @@ void held_release(std::atomic<bool> const& hurry) {
     released.store(true);
 }
 
+// A release that goes on until it is hurried, or for ten seconds; only the first one after
+// releases_to_hold is set. It notes when it begins, whether it was hurried then, and its end.
+std::atomic<int> releases_to_hold{0};
+std::atomic<bool> release_began{false};
+std::atomic<bool> hurried_at_start{false};
+std::atomic<bool> release_ended{false};
+std::atomic<bool> hurried_at_end{false};
+
+void release_that_waits_to_be_hurried(std::atomic<bool> const& hurry) {
+    if (releases_to_hold.fetch_sub(1) > 0) {
+        hurried_at_start.store(hurry.load());
+        release_began.store(true);
+        for (int waited_ms = 0; waited_ms < 10000 && !hurry.load(); waited_ms += 5) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        hurried_at_end.store(hurry.load());
+        release_ended.store(true);
+    }
+    table_builder::release_replaced_tables(hurry);
+}
+
 class table_builder_test : public ::testing::Test {
 protected:
     table_builder_test() : saved_(conf) { conf.pawn_hash_table_size = 2; }
@@ -163,6 +184,44 @@ TEST_F(table_builder_test, a_search_after_a_size_change_does_not_wait_for_the_ol
     release_may_go.store(true);
     EXPECT_TRUE(builder.wait_until_whole(never_cancelled));
     EXPECT_TRUE(released.load());
+}
+
+// The release of the old tables takes its time beside the searches, which begin and end without
+// hurrying it; new sizes or "quit" hurry it, as the build thread is then waited for.
+TEST_F(table_builder_test, new_sizes_or_quit_hurry_the_release_and_searches_do_not) {
+    for (bool const by_quit : {false, true}) {
+        SCOPED_TRACE(by_quit ? "quit" : "new sizes");
+        start_from_small_tables();
+        releases_to_hold.store(1);
+        release_began.store(false);
+        release_ended.store(false);
+        {
+            table_builder builder(&release_that_waits_to_be_hurried);
+            conf.memory = 40;
+            builder.build();
+            ASSERT_TRUE(builder.begin_search(1));
+            builder.end_search();
+            for (int waited_ms = 0; waited_ms < 10000 && !release_began.load(); ++waited_ms) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_TRUE(release_began.load());
+            EXPECT_FALSE(hurried_at_start.load()) << "a search hurried the release";
+            ASSERT_TRUE(builder.begin_search(1));
+            builder.end_search();
+            // A release that a search hurried ends within milliseconds.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(release_ended.load()) << "a search hurried the release";
+            if (by_quit) {
+                builder.quit();
+            } else {
+                conf.memory = 80;
+                builder.build();
+                EXPECT_TRUE(builder.wait_until_whole(never_cancelled));
+                EXPECT_EQ(transposition_table.size(), 64ULL << 20);
+            }
+        }
+        EXPECT_TRUE(hurried_at_end.load()) << "the release was not hurried";
+    }
 }
 
 // A caller that waits for whole tables is let go by its stop flag and wake().
