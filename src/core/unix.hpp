@@ -151,9 +151,10 @@ bool cpu_has_popcnt();
 void* page_aligned_malloc(unsigned long long size);
 void aligned_free(void* p);
 // As aligned_free, for a thread that nobody waits for, while the process's other threads go on:
-// a table of gigabytes goes back a piece at a time, and none of those threads waits for the
-// address space beside it for longer than a piece. That may take longer than aligned_free; once
-// `hurry` is set (someone now waits for this thread), what is left goes back at once.
-void aligned_free_gradually(void* p, std::atomic<bool> const& hurry);
+// a table of gigabytes goes back a piece at a time, none while `hold` is set (a search runs), so
+// that no thread that matters waits for the address space beside it for longer than a piece.
+// That may take longer than aligned_free; once `hurry` is set (someone now waits for this
+// thread), what is left goes back at once.
+void aligned_free_gradually(void* p, std::atomic<bool> const& hold, std::atomic<bool> const& hurry);
 
 #endif

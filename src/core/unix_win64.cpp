@@ -94,9 +94,10 @@ constexpr DWORD release_pause_ms = 1;
 // tenth of a second or more for gigabytes of written pages, and a thread that starts or grows
 // its stack or heap meanwhile waits for all of it. Decommitting the pages a piece at a time is
 // not enough: the lock need not go to a thread that waits for it while the freeing thread takes
-// it again at once. So each piece comes after a pause, in which the waiting threads get the
-// address space; what is left to release then takes no time.
-void aligned_free_gradually(void* p, std::atomic<bool> const& hurry) {
+// it again at once, and a thread preempted while it frees a piece holds everyone up (on a loaded
+// machine, for long). So each piece comes after a pause, in which the waiting threads get the
+// address space, and none comes while `hold` is set; what is left to release then takes no time.
+void aligned_free_gradually(void* p, std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
     if (!p) return;
     MEMORY_BASIC_INFORMATION block;
     // The block is one committed region until its first piece goes back.
@@ -104,7 +105,9 @@ void aligned_free_gradually(void* p, std::atomic<bool> const& hurry) {
     char* const data = static_cast<char*>(p);
     for (SIZE_T offset = 0; offset < bytes && !hurry.load(std::memory_order_relaxed);
          offset += release_piece_bytes) {
-        Sleep(release_pause_ms);
+        do {
+            Sleep(release_pause_ms);
+        } while (hold.load(std::memory_order_relaxed) && !hurry.load(std::memory_order_relaxed));
         if (hurry.load(std::memory_order_relaxed)) break;
         if (!VirtualFree(data + offset, std::min(release_piece_bytes, bytes - offset), MEM_DECOMMIT)) break;
     }

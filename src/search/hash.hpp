@@ -90,7 +90,7 @@ public:
     // init() releases it at once.
     bool resize(unsigned int max_size);
     bool write(unsigned int threads, std::atomic<bool> const& cancel);
-    void release_replaced_gradually(std::atomic<bool> const& hurry);
+    void release_replaced_gradually(std::atomic<bool> const& hold, std::atomic<bool> const& hurry);
 
     // Lets the searches from now on use the largest power of two of buckets that is written
     // (the whole table once it is ready()). Call only while no search runs.

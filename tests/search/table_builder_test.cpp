@@ -18,11 +18,11 @@ namespace {
 std::atomic<bool> release_may_go{true};
 std::atomic<bool> released{false};
 
-void held_release(std::atomic<bool> const& hurry) {
+void held_release(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
     for (int waited_ms = 0; waited_ms < 10000 && !release_may_go.load(); waited_ms += 5) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    table_builder::release_replaced_tables(hurry);
+    table_builder::release_replaced_tables(hold, hurry);
     released.store(true);
 }
 
@@ -33,10 +33,12 @@ std::atomic<bool> release_began{false};
 std::atomic<bool> hurried_at_start{false};
 std::atomic<bool> release_ended{false};
 std::atomic<bool> hurried_at_end{false};
+std::atomic<std::atomic<bool> const*> release_hold{nullptr};
 
-void release_that_waits_to_be_hurried(std::atomic<bool> const& hurry) {
+void release_that_waits_to_be_hurried(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
     if (releases_to_hold.fetch_sub(1) > 0) {
         hurried_at_start.store(hurry.load());
+        release_hold.store(&hold);
         release_began.store(true);
         for (int waited_ms = 0; waited_ms < 10000 && !hurry.load(); waited_ms += 5) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -44,7 +46,7 @@ void release_that_waits_to_be_hurried(std::atomic<bool> const& hurry) {
         hurried_at_end.store(hurry.load());
         release_ended.store(true);
     }
-    table_builder::release_replaced_tables(hurry);
+    table_builder::release_replaced_tables(hold, hurry);
 }
 
 class table_builder_test : public ::testing::Test {
@@ -186,7 +188,7 @@ TEST_F(table_builder_test, a_search_after_a_size_change_does_not_wait_for_the_ol
     EXPECT_TRUE(released.load());
 }
 
-// The release of the old tables takes its time beside the searches, which begin and end without
+// The release of the old tables takes its time between the searches, which hold it without
 // hurrying it; new sizes or "quit" hurry it, as the build thread is then waited for.
 TEST_F(table_builder_test, new_sizes_or_quit_hurry_the_release_and_searches_do_not) {
     for (bool const by_quit : {false, true}) {
@@ -207,7 +209,20 @@ TEST_F(table_builder_test, new_sizes_or_quit_hurry_the_release_and_searches_do_n
             ASSERT_TRUE(release_began.load());
             EXPECT_FALSE(hurried_at_start.load()) << "a search hurried the release";
             ASSERT_TRUE(builder.begin_search(1));
+            EXPECT_TRUE(release_hold.load()->load()) << "the release goes on beside a search";
+            // ... unless someone waits for whole tables, which come after the release.
+            std::atomic<bool> stop_waiting{false};
+            std::thread waiter([&] { builder.wait_until_whole(stop_waiting); });
+            for (int waited_ms = 0; waited_ms < 10000 && release_hold.load()->load(); ++waited_ms) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_FALSE(release_hold.load()->load()) << "the release waits for a search that waits for it";
+            stop_waiting.store(true);
+            builder.wake();
+            waiter.join();
+            EXPECT_TRUE(release_hold.load()->load()) << "the search holds the release again";
             builder.end_search();
+            EXPECT_FALSE(release_hold.load()->load()) << "the release waits with no search";
             // A release that a search hurried ends within milliseconds.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             EXPECT_FALSE(release_ended.load()) << "a search hurried the release";
