@@ -13,15 +13,20 @@
 
 namespace {
 
+// Waits until `flag` reads `wanted`, or for ten seconds: long enough to show a wait that never ends.
+void wait_for(std::atomic<bool> const& flag, bool wanted = true) {
+    for (int waited_ms = 0; waited_ms < 10000 && flag.load() != wanted; ++waited_ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // A release of the replaced tables that takes its time: it waits until the test lets it go, or
 // for ten seconds, long enough to show a search that waits for it.
 std::atomic<bool> release_may_go{true};
 std::atomic<bool> released{false};
 
 void held_release(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
-    for (int waited_ms = 0; waited_ms < 10000 && !release_may_go.load(); waited_ms += 5) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wait_for(release_may_go);
     table_builder::release_replaced_tables(hold, hurry);
     released.store(true);
 }
@@ -40,9 +45,7 @@ void release_that_waits_to_be_hurried(std::atomic<bool> const& hold, std::atomic
         hurried_at_start.store(hurry.load());
         release_hold.store(&hold);
         release_began.store(true);
-        for (int waited_ms = 0; waited_ms < 10000 && !hurry.load(); waited_ms += 5) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        wait_for(hurry);
         hurried_at_end.store(hurry.load());
         release_ended.store(true);
     }
@@ -203,9 +206,7 @@ TEST_F(table_builder_test, new_sizes_or_quit_hurry_the_release_and_searches_do_n
             builder.build();
             ASSERT_TRUE(builder.begin_search(1));
             builder.end_search();
-            for (int waited_ms = 0; waited_ms < 10000 && !release_began.load(); ++waited_ms) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            wait_for(release_began);
             ASSERT_TRUE(release_began.load());
             EXPECT_FALSE(hurried_at_start.load()) << "a search hurried the release";
             ASSERT_TRUE(builder.begin_search(1));
@@ -213,9 +214,7 @@ TEST_F(table_builder_test, new_sizes_or_quit_hurry_the_release_and_searches_do_n
             // ... unless someone waits for whole tables, which come after the release.
             std::atomic<bool> stop_waiting{false};
             std::thread waiter([&] { builder.wait_until_whole(stop_waiting); });
-            for (int waited_ms = 0; waited_ms < 10000 && release_hold.load()->load(); ++waited_ms) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            wait_for(*release_hold.load(), false);
             EXPECT_FALSE(release_hold.load()->load()) << "the release waits for a search that waits for it";
             stop_waiting.store(true);
             builder.wake();
