@@ -42,4 +42,7 @@ def uci_model_complaint(emulator, uci_model, by_word, sent, written, workdir, ti
                                 capture_output=True, text=True, errors="replace", timeout=timeout)
     except subprocess.TimeoutExpired:
         return "the session model did not end within %.0f s" % timeout
-    return result.stderr.strip() if result.returncode != 0 else None
+    if result.returncode == 0:
+        return None
+    # A model that could not start or crashed (under an emulator, say) may say nothing itself.
+    return result.stderr.strip() or "the session model ended with status %d without a message" % result.returncode
