@@ -88,6 +88,15 @@ namespace {
 constexpr SIZE_T release_piece_bytes = 64ULL << 20;
 constexpr DWORD release_pause_ms = 1;
 
+// Pauses before the next piece, and for as long as the release is held; false once it is hurried.
+bool next_piece_may_go(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
+    do {
+        if (hurry.load(std::memory_order_relaxed)) return false;
+        Sleep(release_pause_ms);
+    } while (hold.load(std::memory_order_relaxed));
+    return !hurry.load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
 // Freeing the pages of a block holds the process's address space for as long as it takes, a
@@ -103,12 +112,7 @@ void aligned_free_gradually(void* p, std::atomic<bool> const& hold, std::atomic<
     // The block is one committed region until its first piece goes back.
     SIZE_T const bytes = VirtualQuery(p, &block, sizeof block) == sizeof block ? block.RegionSize : 0;
     char* const data = static_cast<char*>(p);
-    for (SIZE_T offset = 0; offset < bytes && !hurry.load(std::memory_order_relaxed);
-         offset += release_piece_bytes) {
-        do {
-            Sleep(release_pause_ms);
-        } while (hold.load(std::memory_order_relaxed) && !hurry.load(std::memory_order_relaxed));
-        if (hurry.load(std::memory_order_relaxed)) break;
+    for (SIZE_T offset = 0; offset < bytes && next_piece_may_go(hold, hurry); offset += release_piece_bytes) {
         if (!VirtualFree(data + offset, std::min(release_piece_bytes, bytes - offset), MEM_DECOMMIT)) break;
     }
     aligned_free(p);

@@ -10,15 +10,9 @@
 #include "core/config.hpp"
 #include "eval/pawn_structure_hash_table.hpp"
 #include "search/hash.hpp"
+#include "search/wait_for.hpp"
 
 namespace {
-
-// Waits until `flag` reads `wanted`, or for ten seconds: long enough to show a wait that never ends.
-void wait_for(std::atomic<bool> const& flag, bool wanted = true) {
-    for (int waited_ms = 0; waited_ms < 10000 && flag.load() != wanted; ++waited_ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 // A release of the replaced tables that takes its time: it waits until the test lets it go, or
 // for ten seconds, long enough to show a search that waits for it.

@@ -19,6 +19,7 @@
 #include "core/table_memory.hpp"
 #include "search/hash.hpp"
 #include "search/table_builder.hpp"
+#include "search/wait_for.hpp"
 
 extern "C" int __real_pthread_create(pthread_t* thread, pthread_attr_t const* attributes,
                                      void* (*start)(void*), void* argument);
@@ -84,9 +85,7 @@ TEST(table_builder_thread_start, a_build_thread_that_starts_late_lets_the_caller
         hold_next_start = true;
         EXPECT_FALSE(builder.wait_until_whole(never_cancelled)) << "new sizes end the write";
     });
-    for (int waited_ms = 0; waited_ms < 10000 && !write_held.load(); ++waited_ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    wait_for(write_held);
     if (write_held.load()) {
         conf.memory = 260;
         builder.build();
