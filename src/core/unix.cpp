@@ -118,7 +118,6 @@ void aligned_free(void* p) {
 }
 
 // Linux queues the threads that wait for the address space, so the pieces of aligned_free already
-// let them in between: holding or pausing would only make the release longer, and a hurry changes
-// nothing.
+// let them in between: pausing would only make the release longer, and a hurry changes nothing.
 // Where the system refuses the advice (the 32-bit Windows build), the unmapping does it all.
-void aligned_free_gradually(void* p, std::atomic<bool> const&, std::atomic<bool> const&) { aligned_free(p); }
+void aligned_free_gradually(void* p, std::atomic<bool> const&) { aligned_free(p); }

@@ -150,11 +150,11 @@ bool cpu_has_popcnt();
 // keeps plain pages.
 void* page_aligned_malloc(unsigned long long size);
 void aligned_free(void* p);
-// As aligned_free, for a thread that nobody waits for, while the process's other threads go on:
-// a table of gigabytes goes back a piece at a time, none while `hold` is set (a search runs), so
-// that no thread that matters waits for the address space beside it for longer than a piece.
-// That may take longer than aligned_free; once `hurry` is set (someone now waits for this
-// thread), what is left goes back at once.
-void aligned_free_gradually(void* p, std::atomic<bool> const& hold, std::atomic<bool> const& hurry);
+// As aligned_free, for a thread that nobody waits for, while the process's other threads (a
+// search among them) go on: a table of gigabytes goes back a piece at a time, with a pause before
+// each, so that no thread that matters waits for the address space beside it for longer than a
+// piece. That takes longer than aligned_free, a second or two for gigabytes; once `hurry` is set
+// (someone now waits for this thread), what is left goes back at once.
+void aligned_free_gradually(void* p, std::atomic<bool> const& hurry);
 
 #endif

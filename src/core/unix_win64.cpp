@@ -88,12 +88,10 @@ namespace {
 constexpr SIZE_T release_piece_bytes = 64ULL << 20;
 constexpr DWORD release_pause_ms = 1;
 
-// Pauses before the next piece, and for as long as the release is held; false once it is hurried.
-bool next_piece_may_go(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
-    do {
-        if (hurry.load(std::memory_order_relaxed)) return false;
-        Sleep(release_pause_ms);
-    } while (hold.load(std::memory_order_relaxed));
+// Pauses before the next piece; false once the release is hurried.
+bool next_piece_may_go(std::atomic<bool> const& hurry) {
+    if (hurry.load(std::memory_order_relaxed)) return false;
+    Sleep(release_pause_ms);
     return !hurry.load(std::memory_order_relaxed);
 }
 
@@ -103,16 +101,17 @@ bool next_piece_may_go(std::atomic<bool> const& hold, std::atomic<bool> const& h
 // tenth of a second or more for gigabytes of written pages, and a thread that starts or grows
 // its stack or heap meanwhile waits for all of it. Decommitting the pages a piece at a time is
 // not enough: the lock need not go to a thread that waits for it while the freeing thread takes
-// it again at once, and a thread preempted while it frees a piece holds everyone up (on a loaded
-// machine, for long). So each piece comes after a pause, in which the waiting threads get the
-// address space, and none comes while `hold` is set; what is left to release then takes no time.
-void aligned_free_gradually(void* p, std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
+// it again at once. So each piece comes after a pause, in which the waiting threads get the
+// address space; what is left to release then takes no time. The pieces go beside the searches
+// too: were they kept for the gaps between searches, searches that follow one another (pondering,
+// analysis) would leave the release, and so the new table, stuck for dozens of moves.
+void aligned_free_gradually(void* p, std::atomic<bool> const& hurry) {
     if (!p) return;
     MEMORY_BASIC_INFORMATION block;
     // The block is one committed region until its first piece goes back.
     SIZE_T const bytes = VirtualQuery(p, &block, sizeof block) == sizeof block ? block.RegionSize : 0;
     char* const data = static_cast<char*>(p);
-    for (SIZE_T offset = 0; offset < bytes && next_piece_may_go(hold, hurry); offset += release_piece_bytes) {
+    for (SIZE_T offset = 0; offset < bytes && next_piece_may_go(hurry); offset += release_piece_bytes) {
         if (!VirtualFree(data + offset, std::min(release_piece_bytes, bytes - offset), MEM_DECOMMIT)) break;
     }
     aligned_free(p);

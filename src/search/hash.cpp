@@ -45,8 +45,8 @@ void hash::release_replaced() {
     replaced_ = nullptr;
 }
 
-void hash::release_replaced_gradually(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
-    aligned_free_gradually(replaced_, hold, hurry);
+void hash::release_replaced_gradually(std::atomic<bool> const& hurry) {
+    aligned_free_gradually(replaced_, hurry);
     replaced_ = nullptr;
 }
 

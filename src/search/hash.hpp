@@ -86,11 +86,12 @@ public:
     // within that. Call resize() only while no search runs and no write() goes on.
     // A table that resize() replaced beside it is kept until release_replaced_gradually(), which
     // may run while a search uses the new one: releasing a written table of gigabytes takes a
-    // while, and so belongs on no search's clock, nor beside it (see aligned_free_gradually).
+    // while, and so belongs on no search's clock: it goes a piece at a time, so that a search
+    // beside it waits for no more than a piece (see aligned_free_gradually).
     // init() releases it at once.
     bool resize(unsigned int max_size);
     bool write(unsigned int threads, std::atomic<bool> const& cancel);
-    void release_replaced_gradually(std::atomic<bool> const& hold, std::atomic<bool> const& hurry);
+    void release_replaced_gradually(std::atomic<bool> const& hurry);
 
     // Lets the searches from now on use the largest power of two of buckets that is written
     // (the whole table once it is ready()). Call only while no search runs.

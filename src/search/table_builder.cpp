@@ -42,7 +42,7 @@ void table_builder::build() {
     while (writing_here_) changed_.wait(lock);
     resize_tables(memory, pawn_mib);
     resized_ = true;
-    release_replaced_(release_at_once, release_at_once);
+    release_replaced_(release_at_once);
 }
 
 bool table_builder::begin_search(unsigned int search_threads) {
@@ -58,7 +58,6 @@ bool table_builder::begin_search(unsigned int search_threads) {
     pawn_hash_table.use_written_part();
     if (!transposition_table.allocated()) return false;
     searching_ = true;
-    hold_or_free_release(lock);
     search_threads_ = search_threads;
     // The write goes on with the processors the search leaves free.
     if (!whole_) interrupt(lock);
@@ -68,7 +67,6 @@ bool table_builder::begin_search(unsigned int search_threads) {
 void table_builder::end_search() {
     scoped_lock lock(mtx_);
     searching_ = false;
-    hold_or_free_release(lock);
     if (!whole_) interrupt(lock);
 }
 
@@ -76,18 +74,8 @@ bool table_builder::wait_until_whole(std::atomic<bool> const& stop) {
     scoped_lock lock(mtx_);
     if (!requested_) return false;
     if (!spawned()) return write_here(lock, stop);
-    ++whole_waiters_;
-    hold_or_free_release(lock);
     while (!whole_ && !quit_ && !stop.load(std::memory_order_relaxed)) changed_.wait(lock);
-    --whole_waiters_;
-    hold_or_free_release(lock);
     return whole_;
-}
-
-// A running search holds the release of the replaced tables, unless someone waits for the build,
-// which comes after the release.
-void table_builder::hold_or_free_release(scoped_lock&) {
-    hold_release_.store(searching_ && whole_waiters_ == 0, std::memory_order_relaxed);
 }
 
 // Without a build thread, the caller writes, until wake() or quit().
@@ -157,9 +145,9 @@ void table_builder::onRun() {
 }
 
 // The search that waits for the new tables begins as soon as they are allocated; the old ones
-// are released once it has begun (its wake-up would wait beside the release), between the
-// searches, and before the new ones are written beyond their first block, so that memory never
-// holds two written tables.
+// are released once it has begun (its wake-up would wait beside the release), beside it and the
+// searches that follow, and before the new ones are written beyond their first block, so that
+// memory never holds two written tables.
 void table_builder::resize_and_publish(scoped_lock& lock) {
     unsigned int const memory = memory_;
     uint64_t const pawn_mib = pawn_mib_;
@@ -175,13 +163,13 @@ void table_builder::resize_and_publish(scoped_lock& lock) {
         while (search_waiting_ && resized_ && !quit_) work_.wait(lock);
     }
     lock.unlock();
-    release_replaced_(hold_release_, hurry_release_);
+    release_replaced_(hurry_release_);
     lock.lock();
 }
 
-void table_builder::release_replaced_tables(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
+void table_builder::release_replaced_tables(std::atomic<bool> const& hurry) {
     pawn_hash_table.release_replaced();
-    transposition_table.release_replaced_gradually(hold, hurry);
+    transposition_table.release_replaced_gradually(hurry);
 }
 
 void table_builder::resize_tables(unsigned int memory, uint64_t pawn_mib) {

@@ -11,13 +11,13 @@
 // the tables are whole. A search uses the part written when it begins (see
 // hash::use_written_part) and never waits for more than the tables'
 // allocation: the tables they replace are released after it has begun, a
-// piece at a time between the searches so that nothing of a search waits
-// beside the release (a caller of wait_until_whole() lets it go on beside a
-// search), and before the new ones are written beyond their first block. Where
-// the system refused the build a thread of its own, build() makes the tables
-// and releases the old ones at once, before any search. The build goes on
-// beyond the part in use on the processors the search leaves free. Only new
-// sizes start a build over; "quit" ends it within a few milliseconds.
+// piece at a time beside it and the searches that follow, so that nothing of a
+// search waits beside the release for longer than a piece, and before the new
+// ones are written beyond their first block. Where the system refused the
+// build a thread of its own, build() makes the tables and releases the old
+// ones at once, before any search. The build goes on beyond the part in use on
+// the processors the search leaves free. Only new sizes start a build over;
+// "quit" ends it within a few milliseconds.
 
 #include <atomic>
 #include <cstdint>
@@ -26,12 +26,11 @@
 
 class table_builder final : private thread {
 public:
-    // Releases the tables that a resize replaced (see hash::release_replaced_gradually), not
-    // while `hold` is set and at once when `hurry` is or becomes set: the build calls it right
-    // after the new tables are in use, holds it while a search runs and hurries it when new sizes
-    // or "quit" come meanwhile. Tests pass one that takes its time.
-    using release_function = void (*)(std::atomic<bool> const& hold, std::atomic<bool> const& hurry);
-    static void release_replaced_tables(std::atomic<bool> const& hold, std::atomic<bool> const& hurry);
+    // Releases the tables that a resize replaced (see hash::release_replaced_gradually), at once
+    // when `hurry` is or becomes set: the build calls it right after the new tables are in use
+    // and hurries it when new sizes or "quit" come meanwhile. Tests pass one that takes its time.
+    using release_function = void (*)(std::atomic<bool> const& hurry);
+    static void release_replaced_tables(std::atomic<bool> const& hurry);
 
     explicit table_builder(release_function release_replaced = &release_replaced_tables);
     // Ends the build and waits for its thread.
@@ -79,16 +78,12 @@ private:
     // Makes the running write stop, so that the build thread looks again at
     // what it is to do. Under mtx_.
     void interrupt(scoped_lock& lock);
-    // Sets hold_release_ from searching_ and whole_waiters_. Under mtx_.
-    void hold_or_free_release(scoped_lock& lock);
 
     release_function const release_replaced_;
     mutex mtx_;
     condition work_;     // the build thread waits on it for something to do
     condition changed_;  // a caller waits on it for the allocation, the end of the build or wake()
     std::atomic<bool> interrupt_{false};
-    // A search runs and nobody waits for whole tables: the release of replaced tables waits.
-    std::atomic<bool> hold_release_{false};
     // Someone waits for the build thread to finish its release: new sizes, or the end.
     std::atomic<bool> hurry_release_{false};
     // Under mtx_: the sizes asked for, and how far the build is with them.
@@ -102,8 +97,6 @@ private:
     bool writing_here_ = false;
     // A search uses the tables, with this many threads.
     bool searching_ = false;
-    // Callers of wait_until_whole() that wait for the build thread.
-    unsigned int whole_waiters_ = 0;
     // A search waits in begin_search() for the tables to be resized.
     bool search_waiting_ = false;
     unsigned int search_threads_ = 0;

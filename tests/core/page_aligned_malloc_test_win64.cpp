@@ -1,7 +1,6 @@
 // Table-sized blocks of the Windows x86-64 platform layer keep plain pages: a large block is one
 // committed allocation of exactly its size, with nothing reserved to align it further. A replaced
-// table goes back gradually: nothing of it while a search holds the release, all of it at once
-// when hurried.
+// table goes back gradually, a piece at a time, and all of it at once when hurried.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "core/unix.hpp"
 
@@ -31,8 +29,9 @@ TEST(page_aligned_malloc_test, a_table_sized_block_is_one_plain_allocation) {
     }
 }
 
-// Several of the pieces that the release gives back one at a time.
-constexpr unsigned long long released_block_bytes = 192ULL << 20;
+// Thirty-two of the pieces that the release gives back one at a time, committed but never
+// touched, so that giving them back at once takes well under a millisecond.
+constexpr unsigned long long released_block_bytes = 2ULL << 30;
 
 MEMORY_BASIC_INFORMATION region_at(void* p) {
     MEMORY_BASIC_INFORMATION info{};
@@ -40,35 +39,21 @@ MEMORY_BASIC_INFORMATION region_at(void* p) {
     return info;
 }
 
-// Unpaced, the first piece goes back within a few milliseconds: a release that ignored the hold
-// shows long before the check ends.
-TEST(page_aligned_malloc_test, a_held_release_gives_nothing_back_until_it_is_hurried) {
-    void* const p = page_aligned_malloc(released_block_bytes);
-    ASSERT_NE(p, nullptr);
-    std::atomic<bool> hold{true};
-    std::atomic<bool> hurry{false};
-    std::thread releasing([&] { aligned_free_gradually(p, hold, hurry); });
-    auto const checked_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    bool whole = true;
-    while (whole && std::chrono::steady_clock::now() < checked_until) {
-        MEMORY_BASIC_INFORMATION const info = region_at(p);
-        whole = info.State == MEM_COMMIT && info.RegionSize == released_block_bytes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// Left alone, the release pauses a millisecond or more before each of the 32 pieces; hurried, it
+// gives everything back at once. Either way the whole block goes back.
+TEST(page_aligned_malloc_test, a_release_goes_a_piece_at_a_time_until_it_is_hurried) {
+    for (bool const hurried : {false, true}) {
+        SCOPED_TRACE(hurried ? "hurried" : "left alone");
+        void* const p = page_aligned_malloc(released_block_bytes);
+        ASSERT_NE(p, nullptr);
+        static_cast<unsigned char*>(p)[released_block_bytes - 1] = 1;
+        std::atomic<bool> const hurry{hurried};
+        auto const start = std::chrono::steady_clock::now();
+        aligned_free_gradually(p, hurry);
+        auto const took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(region_at(p).State, static_cast<DWORD>(MEM_FREE));
+        if (!hurried) EXPECT_GE(took, std::chrono::milliseconds(8)) << "the block went back at once";
     }
-    EXPECT_TRUE(whole) << "a piece went back while the release was held";
-    hurry = true;
-    releasing.join();
-    EXPECT_EQ(region_at(p).State, static_cast<DWORD>(MEM_FREE));
-}
-
-TEST(page_aligned_malloc_test, a_release_left_alone_gives_the_whole_block_back) {
-    void* const p = page_aligned_malloc(released_block_bytes);
-    ASSERT_NE(p, nullptr);
-    static_cast<unsigned char*>(p)[released_block_bytes - 1] = 1;
-    std::atomic<bool> const hold{false};
-    std::atomic<bool> const hurry{false};
-    aligned_free_gradually(p, hold, hurry);
-    EXPECT_EQ(region_at(p).State, static_cast<DWORD>(MEM_FREE));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ order and then checks the exit status and what is left. Lines, one step each:
                                   by --timeout-scale; every program that the case
                                   starts (the binary, and the book and model tools
                                   when it uses them) adds --start-allowance seconds
-    edition: standard             runs the case only for a binary of that edition
-                                  (--edition, default standard)
+    edition: standard win64       runs the case only for a binary of one of these
+                                  editions (--edition, default standard)
     status: 1                     expected exit status (default 0)
     create: NAME TEXT             appends the line TEXT to file NAME before the start
     book: TEXT                    a line of an opening-book description (the format of
@@ -36,6 +36,7 @@ order and then checks the exit status and what is left. Lines, one step each:
                                   input is closed after the last send (at once
                                   when there is none)
     pause: S                      waits S seconds before the next step (not stretched)
+    repeat: N                     the steps up to the next "repeat: end" run N times
     within: S                     the next out/err step's line comes at most S seconds,
                                   stretched by --timeout-scale, after the last send
     ends within: S                the program ends at most S seconds, stretched by
@@ -57,7 +58,8 @@ order and then checks the exit status and what is left. Lines, one step each:
     nofile: NAME                  after the end, file NAME does not exist
 
 "out:" and "err:" with nothing after them expect an empty line. Line ends are
-"\\n" or "\\r\\n". Exits with status 0 when every case passes.
+"\\n" or "\\r\\n". A "...:" step that finds no match names the lines it skipped
+that begin as its REGEX does. Exits with status 0 when every case passes.
 """
 
 import ctypes
@@ -99,6 +101,7 @@ class Case:
         self.files = {}    # name -> [(kind, text)]
         self.nofiles = []
         self.steps = []    # (kind, stream or None, text)
+        self.repeat = None  # (count, index of the block's first step) while a block is read
         self.ends_within = None  # seconds after the last send
         self.huge_pages = True
 
@@ -133,7 +136,9 @@ def parse_cases(path):
             if key == "args":
                 case.args = shlex.split(value)
             elif key == "edition":
-                case.edition = value
+                case.edition = value.split()
+            elif key == "repeat":
+                read_repeat(case, value, path, line_no)
             elif key == "timeout":
                 case.timeout = float(value)
             elif key == "status":
@@ -167,7 +172,23 @@ def parse_cases(path):
                 case.nofiles.append(value)
             else:
                 raise SystemExit("%s:%d: unknown key '%s'" % (path, line_no, key))
+    for case in cases:
+        if case.repeat is not None:
+            raise SystemExit("%s:%d: 'repeat: %d' without 'repeat: end'" % (path, case.line_no, case.repeat[0]))
     return cases
+
+
+def read_repeat(case, value, path, line_no):
+    """Opens a block of steps at "repeat: N"; at "repeat: end" the block's steps follow
+    themselves until they stand N times."""
+    if value == "end" and case.repeat is not None:
+        count, first = case.repeat
+        case.steps += case.steps[first:] * (count - 1)
+        case.repeat = None
+    elif value.isdigit() and int(value) > 0 and case.repeat is None:
+        case.repeat = (int(value), len(case.steps))
+    else:
+        raise SystemExit("%s:%d: unexpected 'repeat: %s'" % (path, line_no, value))
 
 
 # qemu-user's own report of a guest that a signal ended (an abort), not the program's output.
@@ -277,16 +298,38 @@ class Session:
             self.proc.wait()
 
 
+def literal_start(regex):
+    """Text that every match of the regex begins with: its plain characters up to the first
+    special one, less one that a quantifier may leave out; none where it has alternatives."""
+    depth = 0
+    for char in regex:
+        depth += {"(": 1, ")": -1}.get(char, 0)
+        if char == "|" and depth == 0:
+            return ""
+    special = re.search(r"[\\.^$*+?{}\[\]|()]", regex)
+    if special is None:
+        return regex
+    plain = regex[:special.start()]
+    return plain[:-1] if special.group() in "*?{" else plain
+
+
 def expect_line(session, kind, stream, text, by=None):
     if kind == "maybe":
         line = session.next_line(stream, by)
         if line is None or not re.fullmatch(text, line):
             session.unread(stream, line)
         return
+    # A skip that fails names the lines it skipped that began as a match would: "Elapsed: 320 ms"
+    # says more than a time-out.
+    start = literal_start(text)
+    like_it = []
     while True:
-        line = session.next_line(stream, by)
+        try:
+            line = session.next_line(stream, by)
+        except CaseError as error:
+            raise CaseError(with_lines_like_it(str(error), text, like_it))
         if line is None:
-            raise CaseError("%s ended; expected %s %r" % (stream, kind, text))
+            raise CaseError(with_lines_like_it("%s ended; expected %s %r" % (stream, kind, text), text, like_it))
         if kind == "exact":
             if line == text:
                 return
@@ -295,6 +338,14 @@ def expect_line(session, kind, stream, text, by=None):
             return
         if kind == "regex":
             raise CaseError("%s: expected a match of %r, got %r" % (stream, text, line))
+        if start and line.startswith(start):
+            like_it.append(line)
+
+
+def with_lines_like_it(error, text, like_it):
+    if not like_it:
+        return error
+    return "%s; skipped, where %r was expected: %s" % (error, text, ", ".join(repr(line) for line in like_it))
 
 
 def check_files(case, cwd):
@@ -424,7 +475,7 @@ def main():
     uci_model = os.path.abspath(options.uci_model) if options.uci_model else ""
     failures = 0
     cases = [case for case in parse_cases(options.case_file)
-             if case.edition is None or case.edition == options.edition]
+             if case.edition is None or options.edition in case.edition]
     for case in cases:
         deadline = time.monotonic() + case.time_limit(options.timeout_scale, options.start_allowance)
         error = run_case(case, binary, emulator, deadline, make_book, uci_model,

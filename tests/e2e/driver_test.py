@@ -72,6 +72,28 @@ case: huge pages
 out~: THP_enabled:\\s+%s
 """
 
+# Answers each line it reads with its time in milliseconds, as a move reports "Elapsed", and
+# then stays.
+ELAPSED = """\
+for ms in 40 320; do
+  read line
+  echo "noise"
+  echo "Elapsed: $ms ms"
+done
+sleep 10
+"""
+
+# Two moves, the second of which takes too long; the case names the editions it runs for.
+ELAPSED_CASE = """\
+case: moves in time
+edition: %s
+repeat: 2
+send: go
+within: 2
+out...: Elapsed: ([0-9]|[1-9][0-9]) ms
+repeat: end
+"""
+
 
 class DriverTest(unittest.TestCase):
     def setUp(self):
@@ -148,6 +170,22 @@ class DriverTest(unittest.TestCase):
             with self.subTest(key=key):
                 result = self.run_huge_pages_case(key, expected)
                 self.assertEqual(result.returncode, 0, result.stdout)
+
+    def run_elapsed_case(self, editions, edition):
+        self.case_file = self.write("elapsed.case", ELAPSED_CASE % editions)
+        self.program = self.write_script("program.sh", ELAPSED)
+        return self.run_driver(NO_EMULATOR, ["--edition", edition])
+
+    def test_a_repeated_block_runs_again_and_a_failed_skip_names_the_lines_like_its_match(self):
+        result = self.run_elapsed_case("standard win64", "win64")
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("no line on stdout within 2 s of the last send; skipped, where "
+                      "'Elapsed: ([0-9]|[1-9][0-9]) ms' was expected: 'Elapsed: 320 ms'\n", result.stdout)
+
+    def test_a_case_runs_only_for_the_editions_it_names(self):
+        result = self.run_elapsed_case("standard arm", "win64")
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertIn("0 of 0 cases passed", result.stdout)
 
     def test_the_time_scale_stretches_both(self):
         result = self.run_timed_case("0.3", "0.3", scale="20")

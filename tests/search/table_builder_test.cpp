@@ -19,9 +19,9 @@ namespace {
 std::atomic<bool> release_may_go{true};
 std::atomic<bool> released{false};
 
-void held_release(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
+void held_release(std::atomic<bool> const& hurry) {
     wait_for(release_may_go);
-    table_builder::release_replaced_tables(hold, hurry);
+    table_builder::release_replaced_tables(hurry);
     released.store(true);
 }
 
@@ -32,18 +32,16 @@ std::atomic<bool> release_began{false};
 std::atomic<bool> hurried_at_start{false};
 std::atomic<bool> release_ended{false};
 std::atomic<bool> hurried_at_end{false};
-std::atomic<std::atomic<bool> const*> release_hold{nullptr};
 
-void release_that_waits_to_be_hurried(std::atomic<bool> const& hold, std::atomic<bool> const& hurry) {
+void release_that_waits_to_be_hurried(std::atomic<bool> const& hurry) {
     if (releases_to_hold.fetch_sub(1) > 0) {
         hurried_at_start.store(hurry.load());
-        release_hold.store(&hold);
         release_began.store(true);
         wait_for(hurry);
         hurried_at_end.store(hurry.load());
         release_ended.store(true);
     }
-    table_builder::release_replaced_tables(hold, hurry);
+    table_builder::release_replaced_tables(hurry);
 }
 
 class table_builder_test : public ::testing::Test {
@@ -185,8 +183,24 @@ TEST_F(table_builder_test, a_search_after_a_size_change_does_not_wait_for_the_ol
     EXPECT_TRUE(released.load());
 }
 
-// The release of the old tables takes its time between the searches, which hold it without
-// hurrying it; new sizes or "quit" hurry it, as the build thread is then waited for.
+// Searches may follow one another with no gap between them (pondering, analysis): the old tables
+// go back beside the search that follows a size change, and the new ones are written through
+// while it runs, for the next search to use whole.
+TEST_F(table_builder_test, the_build_after_a_size_change_goes_through_beside_a_search) {
+    start_from_small_tables();
+    table_builder builder;
+    conf.memory = 40;
+    builder.build();
+    ASSERT_TRUE(builder.begin_search(1));
+    store(first_bucket_key);
+    wait_until([] { return transposition_table.ready(); });
+    EXPECT_TRUE(transposition_table.ready()) << "the build waits for the search to end";
+    builder.end_search();
+    expect_whole_table_in_use_holding(builder, first_bucket_key);
+}
+
+// The release of the old tables takes its time beside and between the searches, which do not
+// hurry it; new sizes or "quit" hurry it, as the build thread is then waited for.
 TEST_F(table_builder_test, new_sizes_or_quit_hurry_the_release_and_searches_do_not) {
     for (bool const by_quit : {false, true}) {
         SCOPED_TRACE(by_quit ? "quit" : "new sizes");
@@ -199,23 +213,12 @@ TEST_F(table_builder_test, new_sizes_or_quit_hurry_the_release_and_searches_do_n
             conf.memory = 40;
             builder.build();
             ASSERT_TRUE(builder.begin_search(1));
-            builder.end_search();
             wait_for(release_began);
-            ASSERT_TRUE(release_began.load());
+            ASSERT_TRUE(release_began.load()) << "the release waits for the search to end";
             EXPECT_FALSE(hurried_at_start.load()) << "a search hurried the release";
-            ASSERT_TRUE(builder.begin_search(1));
-            EXPECT_TRUE(release_hold.load()->load()) << "the release goes on beside a search";
-            // ... unless someone waits for whole tables, which come after the release.
-            std::atomic<bool> stop_waiting{false};
-            std::thread waiter([&] { builder.wait_until_whole(stop_waiting); });
-            wait_for(*release_hold.load(), false);
-            EXPECT_FALSE(release_hold.load()->load()) << "the release waits for a search that waits for it";
-            stop_waiting.store(true);
-            builder.wake();
-            waiter.join();
-            EXPECT_TRUE(release_hold.load()->load()) << "the search holds the release again";
             builder.end_search();
-            EXPECT_FALSE(release_hold.load()->load()) << "the release waits with no search";
+            ASSERT_TRUE(builder.begin_search(1));
+            builder.end_search();
             // A release that a search hurried ends within milliseconds.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             EXPECT_FALSE(release_ended.load()) << "a search hurried the release";

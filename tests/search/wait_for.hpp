@@ -5,11 +5,17 @@
 #include <chrono>
 #include <thread>
 
-// Waits until `flag` reads `wanted`, or for ten seconds: long enough to show a wait that never ends.
-inline void wait_for(std::atomic<bool> const& flag, bool wanted = true) {
-    for (int waited_ms = 0; waited_ms < 10000 && flag.load() != wanted; ++waited_ms) {
+// Waits until `done()` holds, or for ten seconds: long enough to show a wait that never ends.
+template <typename condition>
+void wait_until(condition done) {
+    for (int waited_ms = 0; waited_ms < 10000 && !done(); ++waited_ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Waits until `flag` reads `wanted`, or for ten seconds.
+inline void wait_for(std::atomic<bool> const& flag, bool wanted = true) {
+    wait_until([&] { return flag.load() == wanted; });
 }
 
 #endif
