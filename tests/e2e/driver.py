@@ -292,6 +292,13 @@ class Session:
             thread.join()
         return status
 
+    def status_if_ended(self):
+        """The exit status of a program that has ended or ends within half a second, else None."""
+        try:
+            return self.proc.wait(timeout=0.5)
+        except subprocess.TimeoutExpired:
+            return None
+
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -454,8 +461,12 @@ def run_case(case, binary, emulator, deadline, make_book, uci_model, scale=1.0):
                 raise CaseError("exit status %d, expected %d" % (status, case.status))
             check_files(case, cwd)
         except CaseError as error:
+            # A program that ended by itself says how; one still running is ended here.
+            ended = session.status_if_ended()
             session.kill()
-            return "%s\n  stdout so far: %r\n  stderr so far: %r" % (error, session.seen["stdout"], session.seen["stderr"])
+            how = "" if ended is None else "\n  the program had ended with status %d" % ended
+            return "%s%s\n  stdout so far: %r\n  stderr so far: %r" % (error, how, session.seen["stdout"],
+                                                                     session.seen["stderr"])
         finally:
             session.kill()
     return None
