@@ -330,29 +330,26 @@ def expect_line(session, kind, stream, text, by=None):
     # says more than a time-out.
     start = literal_start(text)
     like_it = []
-    while True:
-        try:
+    try:
+        while True:
             line = session.next_line(stream, by)
-        except CaseError as error:
-            raise CaseError(with_lines_like_it(str(error), text, like_it))
-        if line is None:
-            raise CaseError(with_lines_like_it("%s ended; expected %s %r" % (stream, kind, text), text, like_it))
-        if kind == "exact":
-            if line == text:
+            if line is None:
+                raise CaseError("%s ended; expected %s %r" % (stream, kind, text))
+            if kind == "exact":
+                if line == text:
+                    return
+                raise CaseError("%s: expected %r, got %r" % (stream, text, line))
+            if re.fullmatch(text, line):
                 return
-            raise CaseError("%s: expected %r, got %r" % (stream, text, line))
-        if re.fullmatch(text, line):
-            return
-        if kind == "regex":
-            raise CaseError("%s: expected a match of %r, got %r" % (stream, text, line))
-        if start and line.startswith(start):
-            like_it.append(line)
-
-
-def with_lines_like_it(error, text, like_it):
-    if not like_it:
-        return error
-    return "%s; skipped, where %r was expected: %s" % (error, text, ", ".join(repr(line) for line in like_it))
+            if kind == "regex":
+                raise CaseError("%s: expected a match of %r, got %r" % (stream, text, line))
+            if start and line.startswith(start):
+                like_it.append(line)
+    except CaseError as error:
+        if not like_it:
+            raise
+        raise CaseError("%s; skipped, where %r was expected: %s"
+                        % (error, text, ", ".join(repr(line) for line in like_it))) from None
 
 
 def check_files(case, cwd):

@@ -13,9 +13,9 @@ void wait_until(condition done) {
     }
 }
 
-// Waits until `flag` reads `wanted`, or for ten seconds.
-inline void wait_for(std::atomic<bool> const& flag, bool wanted = true) {
-    wait_until([&] { return flag.load() == wanted; });
+// Waits until `flag` is set, or for ten seconds.
+inline void wait_for(std::atomic<bool> const& flag) {
+    wait_until([&] { return flag.load(); });
 }
 
 #endif
